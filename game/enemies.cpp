@@ -1,0 +1,7 @@
+#include "enemies.h"
+
+Actor enemies[kEnemySlots];
+
+void ResetEnemies() {}
+void SpawnEnemies() {}
+void UpdateEnemies() {}

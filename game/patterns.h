@@ -1,0 +1,20 @@
+// The enemy types' movement patterns, read from their file.
+#pragma once
+
+#include "../platform/kit.h"
+
+constexpr int kEnemyTypes = 8;
+constexpr int kMaxPatternSteps = 30;
+
+struct PatternStep {
+  int frames;  // the step lasts frames + 1 frames (one when 0 or less)
+  int speedX;  // -19..19 fixed; 20..1999 aimed at the ship
+  int speedY;  // -19..19, fixed steps only
+};
+
+extern PatternStep patterns[kEnemyTypes][kMaxPatternSteps];
+extern int patternStepCounts[kEnemyTypes];
+extern ImageHandle enemyImages[kEnemyTypes * 2];
+
+// The number of types read, or 0 when the file cannot be read or is refused.
+int LoadEnemyPatterns(const char* patternPath, const char* enemyPicturePath);

@@ -1,0 +1,6 @@
+#include "speed.h"
+
+float speedTable[kSpeedCount];
+
+void MeasureSpeedTable() {}
+bool IsHalfMode() { return false; }

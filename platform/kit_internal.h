@@ -1,0 +1,74 @@
+// The kit's areas as they see each other: what one area of the kit (or a host)
+// needs of another. Nothing here is for the game.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+// --- log (log.cpp) ------------------------------------------------------------------
+// One line, printf style, to "AppLog.txt" in the working directory and to stderr.
+// A log that cannot be written leaves stderr alone to carry it.
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// --- display (display.cpp) ------------------------------------------------------------
+// The back buffer, 640 x 480 pixels of 0x00RRGGBB, row after row.
+const uint32_t* BackBuffer();
+uint32_t* MutableBackBuffer();
+bool DrawingToBackBuffer();
+void ResetDisplay();  // forgets every picture; the back buffer turns black
+
+// --- console (console.cpp) -------------------------------------------------------------
+// Draws the console's text over a 640 x 480 frame.
+void DrawConsole(uint32_t* frame);
+void ResetConsole();
+
+// --- sound (sound.cpp) ---------------------------------------------------------------
+// Called by the host's audio device (with the audio lock held) for the next
+// `frames` frames of interleaved signed 16-bit samples in the host's format.
+void MixAudio(int16_t* out, int frames);
+void ResetSound();  // stops every voice and forgets every sound
+
+// --- input (input.cpp) -----------------------------------------------------------------
+// Kit scan codes follow the PC keyboard's set 1: 1 is Escape.
+namespace scan {
+constexpr int kEscape = 0x01;
+constexpr int k1 = 0x02;  // digits 1..9 are 0x02..0x0A, 0 is 0x0B
+constexpr int k0 = 0x0B;
+constexpr int kReturn = 0x1C;
+constexpr int kSpace = 0x39;
+constexpr int kQ = 0x10;  // the letters by their place: Q..P 0x10..0x19,
+constexpr int kA = 0x1E;  // A..L 0x1E..0x26,
+constexpr int kZ = 0x2C;  // Z..M 0x2C..0x32
+constexpr int kNumpad8 = 0x48;
+constexpr int kNumpad4 = 0x4B;
+constexpr int kNumpad6 = 0x4D;
+constexpr int kNumpad2 = 0x50;
+constexpr int kUp = 0xC8;
+constexpr int kLeft = 0xCB;
+constexpr int kRight = 0xCD;
+constexpr int kDown = 0xD0;
+constexpr int kCount = 256;
+}  // namespace scan
+
+// Pad bits as GetPadBits reports them.
+constexpr int kPadDown = 0x1;
+constexpr int kPadLeft = 0x2;
+constexpr int kPadRight = 0x4;
+constexpr int kPadUp = 0x8;
+constexpr int kPadFire = 0x10;
+
+// Hosts feed these from their events. A key-repeat is not a press.
+void SetKeyDown(int scanCode, bool down);
+void SetMouseButtonDown(int button, bool down);  // buttons 0..7
+// The first joypad: its direction and fire bits (kPad*) and whether any of its
+// buttons is held.
+void SetJoypadState(int padBits, bool anyButtonDown);
+void ResetInput();
+bool AnyInputHeld();
+uint32_t PressCount();  // presses (of any key or button) seen so far
+
+// --- clock and random (clock.cpp) -------------------------------------------------------
+void SeedRandom(uint32_t seed);
+
+}  // namespace kit

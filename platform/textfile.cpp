@@ -1,0 +1,98 @@
+#include "textfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "kit.h"
+#include "kit_internal.h"
+
+namespace kit {
+
+int TextLineReader::ReadLine(char* buffer, int size) {
+  if (size < 2) {
+    Log("ReadTextLine: a buffer of %d bytes holds no line", size);
+    return -1;
+  }
+  if (position_ >= bytes_.size()) return -1;
+
+  const std::size_t window = std::min<std::size_t>(size - 1, bytes_.size() - position_);
+  const char* start = bytes_.data() + position_;
+  std::size_t length = window;
+  std::size_t consumed = window;
+  for (std::size_t i = 0; i + 1 < window; ++i) {
+    if (start[i] == '\r' && start[i + 1] == '\n') {
+      length = i;
+      consumed = i + 2;
+      break;
+    }
+  }
+  std::memcpy(buffer, start, length);
+  buffer[length] = '\0';
+  position_ += consumed;
+  return static_cast<int>(length);
+}
+
+namespace {
+
+std::map<TextFileHandle, std::unique_ptr<TextLineReader>> openFiles;
+TextFileHandle nextHandle = 1;
+
+// The game writes its paths with a backslash between folder and file.
+std::string PlatformPath(const char* path) {
+  std::string result(path);
+  for (char& c : result) {
+    if (c == '\\') c = '/';
+  }
+  return result;
+}
+
+}  // namespace
+}  // namespace kit
+
+TextFileHandle OpenReadFile(const char* path) {
+  if (!path) return 0;
+  const std::string platformPath = kit::PlatformPath(path);
+  std::FILE* file = std::fopen(platformPath.c_str(), "rb");
+  if (!file) {
+    kit::Log("OpenReadFile: cannot open %s: %s", platformPath.c_str(), std::strerror(errno));
+    return 0;
+  }
+  std::string bytes;
+  char chunk[4096];
+  std::size_t got;
+  bool tooLarge = false;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (bytes.size() + got > kit::kMaxTextFileBytes) {
+      tooLarge = true;
+      break;
+    }
+    bytes.append(chunk, got);
+  }
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (tooLarge || failed) {
+    kit::Log("OpenReadFile: cannot read %s: %s", platformPath.c_str(),
+             tooLarge ? "larger than 16 MiB" : "read error");
+    return 0;
+  }
+  const TextFileHandle handle = kit::nextHandle++;
+  kit::openFiles[handle] = std::make_unique<kit::TextLineReader>(std::move(bytes));
+  return handle;
+}
+
+int ReadTextLine(char* buffer, int size, TextFileHandle file) {
+  const auto found = kit::openFiles.find(file);
+  if (found == kit::openFiles.end() || !buffer) {
+    kit::Log("ReadTextLine: no open file %d", file);
+    return -1;
+  }
+  return found->second->ReadLine(buffer, size);
+}
+
+int CloseReadFile(TextFileHandle file) {
+  return kit::openFiles.erase(file) ? 0 : -1;
+}
