@@ -1,1 +1,98 @@
-// (being written)
+// The input state: what the host's events say is held right now, and how many
+// presses it has seen. The game reads it through IsKeyDown and GetPadBits.
+#include <array>
+
+#include "kit.h"
+#include "kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr int kMouseButtonCount = 8;
+constexpr int kPadAllBits = kPadDown | kPadLeft | kPadRight | kPadUp | kPadFire;
+constexpr int kKeyboardAndFirstJoypad = 0x1001;
+
+std::array<bool, scan::kCount> keysDown;
+std::array<bool, kMouseButtonCount> mouseButtonsDown;
+int joypadBits = 0;
+bool joypadButtonDown = false;
+// Only ever counts up, so a waiter comparing two readings is not fooled by a reset.
+uint32_t pressCount = 0;
+
+bool ValidScanCode(int scanCode) { return scanCode >= 0 && scanCode < scan::kCount; }
+
+void Track(bool& held, bool down) {
+  if (down && !held) ++pressCount;
+  held = down;
+}
+
+struct PadKey {
+  int scanCode;
+  int bit;
+};
+
+constexpr std::array<PadKey, 9> kPadKeys = {{
+    {scan::kDown, kPadDown},
+    {scan::kNumpad2, kPadDown},
+    {scan::kLeft, kPadLeft},
+    {scan::kNumpad4, kPadLeft},
+    {scan::kRight, kPadRight},
+    {scan::kNumpad6, kPadRight},
+    {scan::kUp, kPadUp},
+    {scan::kNumpad8, kPadUp},
+    {scan::kZ, kPadFire},
+}};
+
+}  // namespace
+
+void SetKeyDown(int scanCode, bool down) {
+  if (!ValidScanCode(scanCode)) return;
+  Track(keysDown[scanCode], down);
+}
+
+void SetMouseButtonDown(int button, bool down) {
+  if (button < 0 || button >= kMouseButtonCount) return;
+  Track(mouseButtonsDown[button], down);
+}
+
+void SetJoypadState(int padBits, bool anyButtonDown) {
+  joypadBits = padBits & kPadAllBits;
+  Track(joypadButtonDown, anyButtonDown);
+}
+
+void ResetInput() {
+  keysDown.fill(false);
+  mouseButtonsDown.fill(false);
+  joypadBits = 0;
+  joypadButtonDown = false;
+}
+
+// The stick alone does not count as held: a pad that drifts off centre must not
+// keep the title waiting for ever.
+bool AnyInputHeld() {
+  for (bool held : keysDown) {
+    if (held) return true;
+  }
+  for (bool held : mouseButtonsDown) {
+    if (held) return true;
+  }
+  return joypadButtonDown;
+}
+
+uint32_t PressCount() { return pressCount; }
+
+}  // namespace kit
+
+int IsKeyDown(int scanCode) {
+  if (!kit::ValidScanCode(scanCode)) return 0;
+  return kit::keysDown[scanCode] ? 1 : 0;
+}
+
+int GetPadBits(int pad) {
+  if (pad != kit::kKeyboardAndFirstJoypad) return 0;
+  int bits = kit::joypadBits;
+  for (const kit::PadKey& key : kit::kPadKeys) {
+    if (kit::keysDown[key.scanCode]) bits |= key.bit;
+  }
+  return bits;
+}
