@@ -1,4 +1,13 @@
+// The player's ship and its three shots, and the pictures of the two explosion effects
+// that every stage start hands to their records.
 #include "player.h"
+
+#include <cstdint>
+
+#include "effects.h"
+#include "main.h"
+#include "scenes.h"
+#include "speed.h"
 
 Actor player;
 Actor shots[kShotCount];
@@ -8,7 +17,127 @@ ImageHandle shotImage;
 ImageHandle explosionImages[4];
 ImageHandle bigExplosionImages[4];
 
-void LoadPlayerImages() {}
-void ResetPlayer() {}
-void UpdatePlayer(int) {}
-void UpdatePlayerShots() {}
+static constexpr float kShipStartX = 0.0f;
+static constexpr float kShipStartY = 200.0f;
+static constexpr int kShipSize = 64;
+static constexpr int kShipHitWidth = 32;
+static constexpr int kShipHitHeight = 20;
+static constexpr int kShipPictureFrames = 6;  // frames each of the ship's pictures stays
+static constexpr int kShipStepSpeed = 4;      // nominal speed of the ship
+
+// The ship may hang 32 pixels past the right and bottom edges of the screen, so its
+// bounds are half a picture short of where the whole picture would still show.
+static constexpr float kShipMaxX = 640 - 32;
+static constexpr float kShipMaxY = 480 - 32;
+
+static constexpr int kShotWidth = 64;
+static constexpr int kShotHeight = 16;
+static constexpr int kShotHitWidth = 48;
+static constexpr int kShotHitHeight = 12;
+static constexpr float kShotOffsetX = 24.0f;  // from the ship's top-left corner
+static constexpr float kShotOffsetY = 32.0f;
+static constexpr int kShotSpeed = 10;  // nominal speed of a shot
+static constexpr int kShotCooldownFrames = 20;
+static constexpr float kShotEndX = 640.0f;  // a shot past this has left the screen
+
+static constexpr int kExplosionPictures = 4;
+static constexpr int kExplosionSize = 32;
+static constexpr int kBigExplosionSize = 48;
+
+void LoadPlayerImages() {
+  LoadImagePieces("media\\jiki.bmp", 2, 2, 1, kShipSize, kShipSize, shipImages);
+  shotImage = LoadImageFile("media\\tama.bmp");
+  LoadImagePieces("media\\bakuen.bmp", kExplosionPictures, kExplosionPictures, 1, kExplosionSize,
+                  kExplosionSize, explosionImages);
+  LoadImagePieces("media\\bakuenj.bmp", kExplosionPictures, kExplosionPictures, 1,
+                  kBigExplosionSize, kBigExplosionSize, bigExplosionImages);
+}
+
+// Shots still in flight when the last stage ended are freed; the cool-down is not reset,
+// so a count-down still running then holds back the next stage's first shot.
+void ResetPlayer() {
+  player.x = kShipStartX;
+  player.y = kShipStartY;
+  player.images = shipImages;
+  player.imageCount = 2;
+  player.width = kShipSize;
+  player.height = kShipSize;
+  player.hitWidth = kShipHitWidth;
+  player.hitHeight = kShipHitHeight;
+  player.damageMode = kOneHit;
+
+  for (Actor& shot : shots) {
+    shot.images = &shotImage;
+    shot.imageCount = 1;
+    shot.life = 0;
+    shot.width = kShotWidth;
+    shot.height = kShotHeight;
+    shot.hitWidth = kShotHitWidth;
+    shot.hitHeight = kShotHitHeight;
+    shot.damageMode = kOneHit;
+  }
+
+  explosion.images = explosionImages;
+  explosion.imageCount = kExplosionPictures;
+  explosion.life = 0;
+  explosion.width = kExplosionSize;
+  explosion.height = kExplosionSize;
+
+  bigExplosion.images = bigExplosionImages;
+  bigExplosion.imageCount = kExplosionPictures;
+  bigExplosion.life = 0;
+  bigExplosion.width = kBigExplosionSize;
+  bigExplosion.height = kBigExplosionSize;
+}
+
+// Moves the ship by the pad when moving is 1, then clamps and draws it. The ending scenes
+// pass 0 and the ship stays put, still animating.
+void UpdatePlayer(int moving) {
+  const int pad = GetPadBits(kPadKeyboardAndFirstJoypad);
+  const float step = moving == 1 ? speedTable[kShipStepSpeed] : 0.0f;
+  if (pad & kPadUp) player.y = player.y - step;
+  if (pad & kPadDown) player.y = player.y + step;
+  if (pad & kPadLeft) player.x = player.x - step;
+  if (pad & kPadRight) player.x = player.x + step;
+
+  // Written as "not at least 0" so that a position that is not a number comes back to 0.
+  if (!(player.x >= 0.0f)) player.x = 0.0f;
+  if (player.x > kShipMaxX) player.x = kShipMaxX;
+  if (!(player.y >= 0.0f)) player.y = 0.0f;
+  if (player.y > kShipMaxY) player.y = kShipMaxY;
+
+  const uint32_t picture =
+      frameCount / kShipPictureFrames % static_cast<uint32_t>(player.imageCount);
+  DrawImageAt(static_cast<int>(player.x), static_cast<int>(player.y), player.images[picture], 1);
+}
+
+// With fire held a shot leaves every 20 frames; when all three are still in flight the
+// launch is lost and the next one still waits the full 20 frames.
+static void FireShot() {
+  const int pad = GetPadBits(kPadKeyboardAndFirstJoypad);
+  if (!(pad & kPadFire) || shotCooldown != 0) return;
+  for (Actor& shot : shots) {
+    if (shot.life == 0) {
+      shot.life = 1;
+      shot.x = player.x + kShotOffsetX;
+      shot.y = player.y + kShotOffsetY;
+      break;
+    }
+  }
+  shotCooldown = kShotCooldownFrames;
+}
+
+static void MoveShots() {
+  for (Actor& shot : shots) {
+    if (shot.life <= 0) continue;
+    shot.x = shot.x + speedTable[kShotSpeed];
+    DrawImageAt(static_cast<int>(shot.x), static_cast<int>(shot.y), shot.images[0], 1);
+    if (shot.x > kShotEndX) shot.life = 0;
+  }
+}
+
+void UpdatePlayerShots() {
+  FireShot();
+  if (shotCooldown > 0) --shotCooldown;
+  MoveShots();
+}

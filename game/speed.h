@@ -3,6 +3,8 @@
 
 constexpr int kSpeedCount = 20;
 
+// Entry i is i x 16.67 / T pixels a frame, T being the display's average milliseconds
+// a frame; entry 0 stays 0, so nominal speed 0 stands still.
 extern float speedTable[kSpeedCount];
 
 void MeasureSpeedTable();
