@@ -5,10 +5,12 @@
 
 constexpr int kMapRows = 15;
 constexpr int kMapRowBytes = 1024;
-constexpr int kMaxMapWidth = 1020;
+constexpr int kMaxMapWidth = 1020;  // a row and its CR LF must fit the row's bytes
 constexpr int kTileSize = 32;
 constexpr int kTilePieces = 32;
 
+// Byte c of row r is the cell of column c: "A" to "Z" a solid tile, "1" to "9" an enemy,
+// anything else empty. Only columns 0 to mapWidth - 1 count.
 extern char mapRows[kMapRows][kMapRowBytes];
 extern int mapWidth;
 extern ImageHandle tileImages[kTilePieces];
