@@ -1,0 +1,121 @@
+// The input state as the game reads it: keys, the pad bits and presses.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <initializer_list>
+#include <vector>
+
+#include "kit.h"
+#include "kit_internal.h"
+
+namespace {
+
+namespace scan = kit::scan;
+
+class InputState : public ::testing::Test {
+ protected:
+  InputState() { kit::ResetInput(); }
+  ~InputState() override { kit::ResetInput(); }
+
+  static void Hold(std::initializer_list<int> scanCodes) {
+    for (int scanCode : scanCodes) kit::SetKeyDown(scanCode, true);
+  }
+};
+
+TEST_F(InputState, PadBitsComeFromCursorKeysNumberPadZAndTheJoypad) {
+  struct PadCase {
+    const char* name;
+    std::vector<int> keys;
+    int joypadBits;
+    int expected;
+  };
+  const std::vector<PadCase> cases = {
+      {"nothing held", {}, 0, 0},
+      {"cursor down", {scan::kDown}, 0, kit::kPadDown},
+      {"cursor left", {scan::kLeft}, 0, kit::kPadLeft},
+      {"cursor right", {scan::kRight}, 0, kit::kPadRight},
+      {"cursor up", {scan::kUp}, 0, kit::kPadUp},
+      {"number pad 2", {scan::kNumpad2}, 0, kit::kPadDown},
+      {"number pad 4", {scan::kNumpad4}, 0, kit::kPadLeft},
+      {"number pad 6", {scan::kNumpad6}, 0, kit::kPadRight},
+      {"number pad 8", {scan::kNumpad8}, 0, kit::kPadUp},
+      {"Z fires", {scan::kZ}, 0, kit::kPadFire},
+      {"diagonal and fire",
+       {scan::kUp, scan::kRight, scan::kZ},
+       0,
+       kit::kPadUp | kit::kPadRight | kit::kPadFire},
+      {"cursor and number pad on one bit", {scan::kLeft, scan::kNumpad4}, 0, kit::kPadLeft},
+      {"other keys give nothing", {scan::kEscape, scan::kA, scan::kSpace, scan::kReturn}, 0, 0},
+      {"joypad alone", {}, kit::kPadDown | kit::kPadFire, kit::kPadDown | kit::kPadFire},
+      {"joypad OR keyboard", {scan::kLeft}, kit::kPadUp, kit::kPadLeft | kit::kPadUp},
+      {"joypad bits beyond the five are dropped", {}, 0xFFFF, 0x1F},
+  };
+  for (const PadCase& c : cases) {
+    kit::ResetInput();
+    for (int key : c.keys) kit::SetKeyDown(key, true);
+    kit::SetJoypadState(c.joypadBits, false);
+    EXPECT_EQ(GetPadBits(0x1001), c.expected) << c.name;
+  }
+}
+
+TEST_F(InputState, OnlyTheKeyboardAndFirstJoypadPadHasBits) {
+  Hold({scan::kUp, scan::kZ});
+  kit::SetJoypadState(kit::kPadDown, true);
+  for (int pad : {0, 1, 0x1000, 0x1002, 0x2001, -1}) EXPECT_EQ(GetPadBits(pad), 0) << pad;
+}
+
+TEST_F(InputState, KeysAreHeldUntilReleased) {
+  Hold({scan::kEscape, scan::kZ});
+  EXPECT_EQ(IsKeyDown(scan::kEscape), 1);
+  EXPECT_EQ(IsKeyDown(scan::kZ), 1);
+  EXPECT_EQ(IsKeyDown(scan::kA), 0);
+  kit::SetKeyDown(scan::kEscape, false);
+  EXPECT_EQ(IsKeyDown(scan::kEscape), 0);
+  EXPECT_EQ(IsKeyDown(scan::kZ), 1);
+}
+
+TEST_F(InputState, OutOfRangeCodesAndButtonsAreIgnored) {
+  const uint32_t presses = kit::PressCount();
+  for (int code : {-1, scan::kCount, scan::kCount + 1, INT_MAX, INT_MIN}) {
+    kit::SetKeyDown(code, true);
+    EXPECT_EQ(IsKeyDown(code), 0) << code;
+  }
+  for (int button : {-1, 8, INT_MAX}) kit::SetMouseButtonDown(button, true);
+  EXPECT_FALSE(kit::AnyInputHeld());
+  EXPECT_EQ(kit::PressCount(), presses);
+}
+
+TEST_F(InputState, PressesCountOnlyWhenSomethingGoesDown) {
+  const uint32_t start = kit::PressCount();
+  kit::SetKeyDown(scan::kA, true);
+  kit::SetKeyDown(scan::kA, true);  // a repeat, not a second press
+  kit::SetKeyDown(scan::kA, false);
+  EXPECT_EQ(kit::PressCount() - start, 1u);
+
+  kit::SetMouseButtonDown(0, true);
+  kit::SetJoypadState(0, true);
+  kit::SetJoypadState(kit::kPadLeft, true);  // still the same button press
+  EXPECT_EQ(kit::PressCount() - start, 3u);
+}
+
+TEST_F(InputState, HeldMeansAKeyOrAButtonButNotTheStick) {
+  struct HeldCase {
+    const char* name;
+    void (*feed)();
+    bool held;
+  };
+  const std::vector<HeldCase> cases = {
+      {"nothing", [] {}, false},
+      {"a key", [] { kit::SetKeyDown(scan::kSpace, true); }, true},
+      {"a mouse button", [] { kit::SetMouseButtonDown(7, true); }, true},
+      {"a joypad button", [] { kit::SetJoypadState(0, true); }, true},
+      {"the stick alone", [] { kit::SetJoypadState(kit::kPadUp | kit::kPadLeft, false); }, false},
+  };
+  for (const HeldCase& c : cases) {
+    kit::ResetInput();
+    c.feed();
+    EXPECT_EQ(kit::AnyInputHeld(), c.held) << c.name;
+  }
+}
+
+}  // namespace
