@@ -6,10 +6,11 @@
 // with a wait advances it by waitMs. PumpEvents(0) takes no time and does nothing.
 //
 // Each of those waits is one tick. At the start of every tick `onTick(tick)` is
-// called (ticks count from 0; a Present has recorded its frame by then) and may set the input state
-// through the kit's feeding functions (kit::SetKeyDown, kit::SetJoypadState, ...), close the window
-// or make it inactive; so a script drives the game frame by frame, and a
-// WaitAnyInput or an inactive ProcessMessage moves through it too.
+// called (ticks count from 0; a Present has recorded its frame by then) and may
+// set the input state through the kit's feeding functions (kit::SetKeyDown,
+// kit::SetJoypadState, ...), close the window or make it inactive; so a script
+// drives the game frame by frame, and a WaitAnyInput or an inactive
+// ProcessMessage moves through it too.
 //
 // Each tick also mixes exactly the audio that its virtual time covers (1 s gives
 // `audio.rate` frames) through kit::MixAudio, in pieces of at most
