@@ -1,1 +1,514 @@
-// (being written)
+// The desktop host over SDL2. The kit hands it finished 640 x 480 frames; the host
+// scales them to the window, keeps presents to the display's rate, turns SDL's
+// events into the kit's input state and runs the audio device that pulls the kit's
+// mixer.
+#include "sdl_host.h"
+
+#include <cstring>
+
+#include "kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr const char* kTitle = "Tilewing";
+
+// Pacing. A display that reports no refresh rate is taken to run at 60 Hz.
+constexpr int kDefaultRefreshRate = 60;
+// The first presents of a new renderer are slow and uneven (the window is being
+// mapped, the renderer set up); they are made at once, before anyone times them.
+constexpr int kWarmUpPresents = 3;
+constexpr int kVsyncTimedPresents = 10;
+// Vsync counts as working when its presents take one refresh to within this share;
+// SDL's simulated vsync runs at whole milliseconds (16 ms for 60 Hz) and misses it.
+constexpr double kVsyncTolerance = 0.02;
+// The watchdog looks at this many presents at a time and gives up on vsync when
+// they came faster than this share of their refresh periods.
+constexpr int kWatchdogPresents = 30;
+constexpr double kWatchdogShortest = 0.9;
+// The pacer sleeps while more than this is left and spins through the rest, since a
+// sleep may overshoot by a millisecond or so.
+constexpr uint64_t kSpinMicroseconds = 1500;
+
+// Audio: what the host asks the device for.
+constexpr int kAudioRate = 44100;
+constexpr int kAudioChannels = 2;
+constexpr int kAudioFrames = 1024;
+
+// Joypad sticks within this distance of the centre count as centred.
+constexpr int kStickDeadZone = 8000;
+
+constexpr int kMouseButtons = 8;
+
+// The letters take their kit scan codes from their place on the keyboard, row by row.
+struct LetterRow {
+  const char* letters;
+  int firstScanCode;
+};
+constexpr LetterRow kLetterRows[] = {
+    {"QWERTYUIOP", scan::kQ},
+    {"ASDFGHJKL", scan::kA},
+    {"ZXCVBNM", scan::kZ},
+};
+
+// The kit scan code of an SDL scan code, 0 for a key the kit does not know.
+int KitScanCode(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
+    const char letter = static_cast<char>('A' + (code - SDL_SCANCODE_A));
+    for (const LetterRow& row : kLetterRows) {
+      if (const char* place = std::strchr(row.letters, letter)) {
+        return row.firstScanCode + static_cast<int>(place - row.letters);
+      }
+    }
+  }
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return scan::k1 + (code - SDL_SCANCODE_1);
+  switch (code) {
+    case SDL_SCANCODE_0:
+      return scan::k0;
+    case SDL_SCANCODE_ESCAPE:
+      return scan::kEscape;
+    case SDL_SCANCODE_RETURN:
+      return scan::kReturn;
+    case SDL_SCANCODE_SPACE:
+      return scan::kSpace;
+    case SDL_SCANCODE_UP:
+      return scan::kUp;
+    case SDL_SCANCODE_LEFT:
+      return scan::kLeft;
+    case SDL_SCANCODE_RIGHT:
+      return scan::kRight;
+    case SDL_SCANCODE_DOWN:
+      return scan::kDown;
+    case SDL_SCANCODE_KP_8:
+      return scan::kNumpad8;
+    case SDL_SCANCODE_KP_4:
+      return scan::kNumpad4;
+    case SDL_SCANCODE_KP_6:
+      return scan::kNumpad6;
+    case SDL_SCANCODE_KP_2:
+      return scan::kNumpad2;
+    default:
+      return 0;
+  }
+}
+
+// SDL falls back to these when it finds no screen; they show nothing to anyone.
+bool IsInvisibleVideoDriver(const char* driver) {
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// Whether SDL_VIDEODRIVER (a name or a comma-separated list of names) names `driver`.
+bool VideoDriverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  const size_t length = std::strlen(driver);
+  for (const char* name = asked; *name;) {
+    const char* end = std::strchr(name, ',');
+    const size_t nameLength = end ? static_cast<size_t>(end - name) : std::strlen(name);
+    if (nameLength == length && SDL_strncasecmp(name, driver, length) == 0) return true;
+    if (!end) break;
+    name = end + 1;
+  }
+  return false;
+}
+
+double TicksToMilliseconds(uint64_t ticks) {
+  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void MixIntoDevice(void* userdata, Uint8* stream, int length) {
+  const auto* format = static_cast<const AudioFormat*>(userdata);
+  const int frameBytes = static_cast<int>(sizeof(int16_t)) * format->channels;
+  MixAudio(reinterpret_cast<int16_t*>(stream), length / frameBytes);
+}
+
+}  // namespace
+
+// --- opening ------------------------------------------------------------------------
+
+bool SdlHost::Open(bool fullscreen, std::string& error) {
+  closed_ = false;
+  active_ = true;
+
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    error = std::string("no display: ") + SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  sdlStarted_ = true;
+
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsInvisibleVideoDriver(driver) && !VideoDriverAskedFor(driver)) {
+    error = std::string("no display: SDL found no screen and fell back to its invisible \"") +
+            driver + "\" video driver (is DISPLAY or WAYLAND_DISPLAY set?)";
+    Close();
+    return false;
+  }
+
+  Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                             kScreenHeight, windowFlags);
+  if (!window_) {
+    error = std::string("no display: cannot open a window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+
+  SDL_DisplayMode mode;
+  refreshRate_ = 0;
+  if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0) {
+    refreshRate_ = mode.refresh_rate;
+  }
+  period_ = SDL_GetPerformanceFrequency() /
+            static_cast<uint64_t>(refreshRate_ > 0 ? refreshRate_ : kDefaultRefreshRate);
+  lastDeadline_ = 0;
+  lastReturn_ = 0;
+  watchedTicks_ = 0;
+  watchedPresents_ = 0;
+
+  // A display that reports no rate gives vsync nothing to go by.
+  if (!CreateRenderer(refreshRate_ > 0, error)) {
+    Close();
+    return false;
+  }
+  if (vsync_ && !VsyncPacesPresents() && !SwitchToPacer(error)) {
+    Close();
+    return false;
+  }
+
+  if (!OpenAudioDevice()) {
+    Log("sound: no audio device (%s); trying SDL's dummy driver", SDL_GetError());
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!OpenAudioDevice())
+      Log("sound: no dummy audio device either (%s); running silent", SDL_GetError());
+  }
+
+  if (SDL_NumJoysticks() > 0) OpenPad(0);
+
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(renderer_, &info);
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  Log("display: %s video, %s renderer, %d x %d output, %s at %d Hz", driver, info.name, outputWidth,
+      outputHeight, vsync_ ? "vsync" : "paced by the clock",
+      refreshRate_ > 0 ? refreshRate_ : kDefaultRefreshRate);
+  return true;
+}
+
+bool SdlHost::CreateRenderer(bool vsync, std::string& error) {
+  // Scaling must be chosen before the texture is made; it sticks to the texture.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  if (!renderer_) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return false;
+  }
+  vsync_ = vsync;
+  // The 640 x 480 picture is scaled to the output, in proportion, with black bars.
+  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!texture_ || SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+    error = std::string("cannot create the screen texture: ") + SDL_GetError();
+    DestroyRenderer();
+    return false;
+  }
+  std::memset(pixels, 0, static_cast<size_t>(pitch) * kScreenHeight);  // black until a frame
+  SDL_UnlockTexture(texture_);
+  for (int i = 0; i < kWarmUpPresents; ++i) ShowFrame(nullptr);
+  return true;
+}
+
+void SdlHost::DestroyRenderer() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+}
+
+// Times a few presents: vsync that does not wait about one refresh per present (some
+// renderers claim it without blocking) would skew the game's measured speeds.
+bool SdlHost::VsyncPacesPresents() {
+  const uint64_t start = SDL_GetPerformanceCounter();
+  for (int i = 0; i < kVsyncTimedPresents; ++i) ShowFrame(nullptr);
+  const double mean =
+      TicksToMilliseconds(SDL_GetPerformanceCounter() - start) / kVsyncTimedPresents;
+  const double period = TicksToMilliseconds(period_);
+  if (mean >= period * (1 - kVsyncTolerance) && mean <= period * (1 + kVsyncTolerance)) return true;
+  Log("display: vsync presents take %.2f ms for a %d Hz display; pacing by the clock instead", mean,
+      refreshRate_);
+  return false;
+}
+
+bool SdlHost::OpenAudioDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kAudioRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = kAudioChannels;
+  wanted.samples = kAudioFrames;
+  wanted.callback = MixIntoDevice;
+  wanted.userdata = &audio_;
+  SDL_AudioSpec obtained;
+  audioDevice_ =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (audioDevice_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  audio_.rate = obtained.freq;
+  audio_.channels = obtained.channels;
+  audio_.bufferFrames = obtained.samples;
+  SDL_PauseAudioDevice(audioDevice_, 0);
+  return true;
+}
+
+// --- presenting ------------------------------------------------------------------------
+
+void SdlHost::Present(const uint32_t* frame) {
+  const uint64_t called = SDL_GetPerformanceCounter();
+  ShowFrame(frame);
+  if (vsync_) {
+    WatchVsync();
+  } else {
+    WaitForDeadline(called);
+  }
+}
+
+void SdlHost::ShowFrame(const uint32_t* frame) {
+  if (!renderer_) return;
+  if (frame) {
+    SDL_UpdateTexture(texture_, nullptr, frame, kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+  }
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+// Vsync can stop blocking while the game runs (a minimised window on some systems);
+// presents then come as fast as the game can make them.
+void SdlHost::WatchVsync() {
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (lastReturn_ != 0) {
+    watchedTicks_ += now - lastReturn_;
+    if (++watchedPresents_ == kWatchdogPresents) {
+      if (watchedTicks_ < static_cast<uint64_t>(kWatchdogShortest * kWatchdogPresents * period_)) {
+        Log("display: vsync stopped waiting (%.2f ms a present); pacing by the clock instead",
+            TicksToMilliseconds(watchedTicks_) / kWatchdogPresents);
+        std::string error;
+        if (!SwitchToPacer(error)) Log("display: %s; frames are no longer shown", error.c_str());
+      }
+      watchedTicks_ = 0;
+      watchedPresents_ = 0;
+    }
+  }
+  lastReturn_ = now;
+}
+
+bool SdlHost::SwitchToPacer(std::string& error) {
+  DestroyRenderer();
+  vsync_ = false;
+  return CreateRenderer(false, error);
+}
+
+// Keeps presents one refresh period apart. Deadlines follow each other exactly, so a
+// late wake-up is made good by the next present; a present called more than a period
+// late starts a new run of deadlines one period from its call instead of rushing
+// frames out to catch up.
+void SdlHost::WaitForDeadline(uint64_t called) {
+  uint64_t deadline = lastDeadline_ + period_;
+  if (lastDeadline_ == 0 || called > deadline + period_) deadline = called + period_;
+  lastDeadline_ = deadline;
+
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t spin = frequency * kSpinMicroseconds / 1000000;
+  for (uint64_t now = SDL_GetPerformanceCounter(); now < deadline;
+       now = SDL_GetPerformanceCounter()) {
+    const uint64_t left = deadline - now;
+    if (left > spin) SDL_Delay(static_cast<Uint32>((left - spin) * 1000 / frequency));
+  }
+}
+
+// --- events and input -------------------------------------------------------------------
+
+void SdlHost::PumpEvents(int waitMs) {
+  SDL_Event event;
+  if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+  }
+  FeedPadState();
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (event.key.repeat) break;
+      if (const int code = KitScanCode(event.key.keysym.scancode)) {
+        SetKeyDown(code, event.type == SDL_KEYDOWN);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // SDL counts mouse buttons from 1 (left).
+      if (event.button.button >= 1 && event.button.button <= kMouseButtons) {
+        SetMouseButtonDown(event.button.button - 1, event.type == SDL_MOUSEBUTTONDOWN);
+      }
+      break;
+    // A device arrives by its device index and leaves by its instance id. A known pad
+    // announces itself both as a controller and as a joystick.
+    case SDL_JOYDEVICEADDED:
+      if (!joystick_) OpenPad(event.jdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!joystick_) OpenPad(event.cdevice.which);
+      break;
+    case SDL_JOYDEVICEREMOVED:
+      PadRemoved(event.jdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      PadRemoved(event.cdevice.which);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::OpenPad(int deviceIndex) {
+  if (SDL_IsGameController(deviceIndex)) {
+    controller_ = SDL_GameControllerOpen(deviceIndex);
+    joystick_ = controller_ ? SDL_GameControllerGetJoystick(controller_) : nullptr;
+  } else {
+    joystick_ = SDL_JoystickOpen(deviceIndex);
+  }
+  if (!joystick_) {
+    Log("input: cannot open joypad %d: %s", deviceIndex, SDL_GetError());
+    return;
+  }
+  padId_ = SDL_JoystickInstanceID(joystick_);
+  Log("input: joypad \"%s\"%s", SDL_JoystickName(joystick_),
+      controller_ ? "" : " (not a known controller: axes 0/1, hat 0, button 0)");
+}
+
+void SdlHost::ClosePad() {
+  if (controller_) {
+    SDL_GameControllerClose(controller_);
+  } else if (joystick_) {
+    SDL_JoystickClose(joystick_);
+  }
+  controller_ = nullptr;
+  joystick_ = nullptr;
+  padId_ = -1;
+}
+
+// When the open pad is unplugged the next one present takes its place.
+void SdlHost::PadRemoved(SDL_JoystickID removed) {
+  if (!joystick_ || removed != padId_) return;
+  ClosePad();
+  for (int i = 0; i < SDL_NumJoysticks() && !joystick_; ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) != removed) OpenPad(i);
+  }
+}
+
+void SdlHost::FeedPadState() {
+  int bits = 0;
+  bool anyButton = false;
+  auto addStick = [&bits](int x, int y) {
+    if (x < -kStickDeadZone) bits |= kPadLeft;
+    if (x > kStickDeadZone) bits |= kPadRight;
+    if (y < -kStickDeadZone) bits |= kPadUp;
+    if (y > kStickDeadZone) bits |= kPadDown;
+  };
+  if (controller_) {
+    addStick(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+             SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+    auto held = [this](SDL_GameControllerButton button) {
+      return SDL_GameControllerGetButton(controller_, button) != 0;
+    };
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_UP)) bits |= kPadUp;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) bits |= kPadDown;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= kPadLeft;
+    if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= kPadRight;
+    if (held(SDL_CONTROLLER_BUTTON_A)) bits |= kPadFire;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+      anyButton = anyButton || held(static_cast<SDL_GameControllerButton>(b));
+    }
+  } else if (joystick_) {
+    if (SDL_JoystickNumAxes(joystick_) >= 2) {
+      addStick(SDL_JoystickGetAxis(joystick_, 0), SDL_JoystickGetAxis(joystick_, 1));
+    }
+    if (SDL_JoystickNumHats(joystick_) >= 1) {
+      const Uint8 hat = SDL_JoystickGetHat(joystick_, 0);
+      if (hat & SDL_HAT_UP) bits |= kPadUp;
+      if (hat & SDL_HAT_DOWN) bits |= kPadDown;
+      if (hat & SDL_HAT_LEFT) bits |= kPadLeft;
+      if (hat & SDL_HAT_RIGHT) bits |= kPadRight;
+    }
+    const int buttons = SDL_JoystickNumButtons(joystick_);
+    if (buttons >= 1 && SDL_JoystickGetButton(joystick_, 0)) bits |= kPadFire;
+    for (int b = 0; b < buttons; ++b) anyButton = anyButton || SDL_JoystickGetButton(joystick_, b);
+  }
+  if (bits != sentPadBits_ || anyButton != sentPadButton_) {
+    SetJoypadState(bits, anyButton);
+    sentPadBits_ = bits;
+    sentPadButton_ = anyButton;
+  }
+}
+
+// --- clock, random seed and audio lock -----------------------------------------------------
+
+uint32_t SdlHost::Milliseconds() { return SDL_GetTicks(); }
+
+uint32_t SdlHost::RandomSeed() {
+  // The counter changes in its low bits; mixing spreads that over the whole seed.
+  uint64_t x = SDL_GetPerformanceCounter() ^ (static_cast<uint64_t>(SDL_GetTicks()) << 32);
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return static_cast<uint32_t>(x);
+}
+
+void SdlHost::LockAudio() {
+  if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
+}
+
+void SdlHost::UnlockAudio() {
+  if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
+}
+
+// --- closing ----------------------------------------------------------------------------
+
+void SdlHost::Close() {
+  if (!sdlStarted_) return;
+  if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+  audioDevice_ = 0;
+  ClosePad();
+  sentPadBits_ = 0;
+  sentPadButton_ = false;
+  DestroyRenderer();
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_Quit();
+  sdlStarted_ = false;
+}
+
+}  // namespace kit

@@ -1,0 +1,37 @@
+# A private X server for the real-window tests. Source this file, then:
+#   xvfb_start    starts Xvfb on a free display and exports DISPLAY
+#   xvfb_stop     stops it (safe to call twice, or when it never started)
+# The server is started under `timeout`, so it cannot outlive a test that dies.
+
+XVFB_LIFETIME_SECONDS=${XVFB_LIFETIME_SECONDS:-600}
+XVFB_START_SECONDS=10
+XVFB_SCREEN=640x480x24
+
+xvfb_start() {
+  XVFB_DIR=$(mktemp -d)
+  # -displayfd picks a free display and writes its number once the server is ready.
+  timeout "$XVFB_LIFETIME_SECONDS" Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp \
+    3>"$XVFB_DIR/display" 2>"$XVFB_DIR/log" &
+  XVFB_PID=$!
+  if ! timeout "$XVFB_START_SECONDS" bash -c 'until [ -s "$1" ]; do sleep 0.05; done' _ \
+    "$XVFB_DIR/display"; then
+    echo "xvfb: the server did not start:" >&2
+    cat "$XVFB_DIR/log" >&2
+    xvfb_stop
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$XVFB_DIR/display")"
+  export DISPLAY
+}
+
+xvfb_stop() {
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
+  if [ -n "${XVFB_DIR:-}" ]; then
+    rm -rf "$XVFB_DIR"
+    XVFB_DIR=
+  fi
+}
