@@ -1,1 +1,229 @@
-// (being written)
+// The display: the kit's own 640 x 480 back buffer, the store of pictures and their
+// pieces, and the drawing the game does into the back buffer each frame.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "host.h"
+#include "images.h"
+#include "kit.h"
+#include "kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kScreenPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+constexpr uint32_t kColorBits = 0x00FFFFFF;
+constexpr uint32_t kTransparentColor = 0x000000;
+constexpr int kChannelMax = 255;
+
+constexpr int kBlendPlain = 0;
+constexpr int kBlendMultiply = 4;
+
+// A picture as loaded, or one piece of it: a window onto the pixels its picture owns.
+struct Image {
+  const Picture* picture;
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+std::vector<uint32_t> backBuffer(kScreenPixels);
+std::vector<uint32_t> presentBuffer(kScreenPixels);  // the back buffer with the console over it
+// Until the game makes the back buffer its target it draws to the front buffer, where
+// drawing shows nothing.
+bool drawingToBackBuffer = false;
+int blending = kBlendPlain;
+bool reportedUnknownBlending = false;
+
+std::deque<Picture> pictures;  // a deque, so pieces keep pointing at their picture
+std::vector<Image> images;     // handle h names images[h - 1]
+
+const Image* FindImage(ImageHandle handle) {
+  if (handle < 1 || static_cast<std::size_t>(handle) > images.size()) return nullptr;
+  return &images[handle - 1];
+}
+
+ImageHandle AddImage(const Picture& picture, int left, int top, int width, int height) {
+  images.push_back({&picture, left, top, width, height});
+  return static_cast<ImageHandle>(images.size());
+}
+
+uint32_t MultiplyChannel(uint32_t target, uint32_t color, int shift) {
+  const uint32_t product = ((target >> shift) & kChannelMax) * ((color >> shift) & kChannelMax);
+  return product / kChannelMax << shift;
+}
+
+// Each channel of the target scaled by the drawn colour's: 255 keeps it, 0 clears it.
+uint32_t Multiply(uint32_t target, uint32_t color) {
+  return MultiplyChannel(target, color, 16) | MultiplyChannel(target, color, 8) |
+         MultiplyChannel(target, color, 0);
+}
+
+void DrawImageRow(uint32_t* to, const uint32_t* from, int count, bool transparent) {
+  if (blending == kBlendMultiply) {
+    for (int i = 0; i < count; ++i) {
+      if (!transparent || from[i] != kTransparentColor) to[i] = Multiply(to[i], from[i]);
+    }
+  } else if (transparent) {
+    for (int i = 0; i < count; ++i) {
+      if (from[i] != kTransparentColor) to[i] = from[i];
+    }
+  } else {
+    std::memcpy(to, from, count * sizeof *to);
+  }
+}
+
+// Fills the part of the box x1..x2-1, y1..y2-1 that lies on the screen.
+void FillBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
+  const int left = static_cast<int>(std::max<int64_t>(x1, 0));
+  const int right = static_cast<int>(std::min<int64_t>(x2, kScreenWidth));
+  const int top = static_cast<int>(std::max<int64_t>(y1, 0));
+  const int bottom = static_cast<int>(std::min<int64_t>(y2, kScreenHeight));
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* row = backBuffer.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    if (blending == kBlendMultiply) {
+      for (int x = left; x < right; ++x) row[x] = Multiply(row[x], color);
+    } else {
+      std::fill(row + left, row + std::max(left, right), color);
+    }
+  }
+}
+
+}  // namespace
+
+const uint32_t* BackBuffer() { return backBuffer.data(); }
+uint32_t* MutableBackBuffer() { return backBuffer.data(); }
+bool DrawingToBackBuffer() { return drawingToBackBuffer; }
+
+void ResetDisplay() {
+  images.clear();
+  pictures.clear();
+  std::fill(backBuffer.begin(), backBuffer.end(), 0);
+  drawingToBackBuffer = false;
+  blending = kBlendPlain;
+}
+
+}  // namespace kit
+
+int SetDrawTarget(int target) {
+  if (target != kDrawTargetBackBuffer) {
+    kit::Log("SetDrawTarget: %d is no drawing target (the back buffer is %d)", target,
+             kDrawTargetBackBuffer);
+    return -1;
+  }
+  kit::drawingToBackBuffer = true;
+  return 0;
+}
+
+int ClearDrawTarget() {
+  if (kit::drawingToBackBuffer) std::fill(kit::backBuffer.begin(), kit::backBuffer.end(), 0);
+  return 0;
+}
+
+ImageHandle LoadImageFile(const char* path) {
+  kit::Picture picture;
+  if (!kit::LoadPicture(path, picture)) return -1;
+  const kit::Picture& stored = kit::pictures.emplace_back(std::move(picture));
+  return kit::AddImage(stored, 0, 0, stored.width, stored.height);
+}
+
+int LoadImagePieces(const char* path, int count, int across, int down, int width, int height,
+                    ImageHandle* handles) {
+  if (!path || !handles || count < 0 || across < 1 || down < 1 || width < 1 || height < 1) {
+    kit::Log("LoadImagePieces: %s: cannot cut %d pieces, %d x %d of %d x %d pixels",
+             path ? path : "(no path)", count, across, down, width, height);
+    return -1;
+  }
+  kit::Picture picture;
+  if (!kit::LoadPicture(path, picture)) return -1;
+  if (picture.width < static_cast<int64_t>(across) * width ||
+      picture.height < static_cast<int64_t>(down) * height) {
+    kit::Log("LoadImagePieces: %s is %d x %d pixels, too small for %d x %d pieces of %d x %d",
+             kit::PlatformPath(path).c_str(), picture.width, picture.height, across, down, width,
+             height);
+    return -1;
+  }
+  const kit::Picture& stored = kit::pictures.emplace_back(std::move(picture));
+  int cut = 0;
+  for (int row = 0; row < down && cut < count; ++row) {
+    for (int column = 0; column < across && cut < count; ++column) {
+      handles[cut++] = kit::AddImage(stored, column * width, row * height, width, height);
+    }
+  }
+  return 0;
+}
+
+int DrawImageAt(int x, int y, ImageHandle handle, int transparent) {
+  const kit::Image* image = kit::FindImage(handle);
+  if (!image) return -1;
+  if (!kit::drawingToBackBuffer) return 0;
+  const int left = static_cast<int>(std::max<int64_t>(x, 0));
+  const int right =
+      static_cast<int>(std::min<int64_t>(int64_t{x} + image->width, kit::kScreenWidth));
+  const int top = static_cast<int>(std::max<int64_t>(y, 0));
+  const int bottom =
+      static_cast<int>(std::min<int64_t>(int64_t{y} + image->height, kit::kScreenHeight));
+  if (left >= right || top >= bottom) return 0;
+
+  const kit::Picture& picture = *image->picture;
+  for (int row = top; row < bottom; ++row) {
+    const std::size_t from =
+        static_cast<std::size_t>(image->top + row - y) * picture.width + image->left + (left - x);
+    kit::DrawImageRow(
+        kit::backBuffer.data() + static_cast<std::size_t>(row) * kit::kScreenWidth + left,
+        picture.pixels.data() + from, right - left, transparent != 0);
+  }
+  return 0;
+}
+
+uint32_t MakeColorValue(int red, int green, int blue) {
+  const auto channel = [](int value) {
+    return static_cast<uint32_t>(std::clamp(value, 0, kit::kChannelMax));
+  };
+  return channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+// The outline is the box's own border, each pixel drawn once so that a multiplied
+// outline darkens its corners no more than its sides.
+int DrawRectangle(int x1, int y1, int x2, int y2, uint32_t color, int filled) {
+  if (!kit::drawingToBackBuffer || x2 <= x1 || y2 <= y1) return 0;
+  color &= kit::kColorBits;
+  if (filled) {
+    kit::FillBox(x1, y1, x2, y2, color);
+    return 0;
+  }
+  const int64_t lastX = int64_t{x2} - 1;
+  const int64_t lastY = int64_t{y2} - 1;
+  kit::FillBox(x1, y1, x2, int64_t{y1} + 1, color);
+  if (lastY > y1) kit::FillBox(x1, lastY, x2, y2, color);
+  kit::FillBox(x1, int64_t{y1} + 1, int64_t{x1} + 1, lastY, color);
+  if (lastX > x1) kit::FillBox(lastX, int64_t{y1} + 1, x2, lastY, color);
+  return 0;
+}
+
+int SetBlending(int mode, int) {
+  if (mode == kit::kBlendPlain || mode == kit::kBlendMultiply) {
+    kit::blending = mode;
+    return 0;
+  }
+  if (!kit::reportedUnknownBlending) {
+    kit::reportedUnknownBlending = true;
+    kit::Log("SetBlending: mode %d is not supported; drawing plainly", mode);
+  }
+  kit::blending = kit::kBlendPlain;
+  return -1;
+}
+
+int PresentFrame() {
+  if (!kit::drawingToBackBuffer) {
+    kit::CurrentHost().Present(nullptr);
+    return 0;
+  }
+  std::copy(kit::backBuffer.begin(), kit::backBuffer.end(), kit::presentBuffer.begin());
+  kit::DrawConsole(kit::presentBuffer.data());
+  kit::CurrentHost().Present(kit::presentBuffer.data());
+  return 0;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kit {
 
@@ -10,6 +11,10 @@ namespace kit {
 // One line, printf style, to "AppLog.txt" in the working directory and to stderr.
 // A log that cannot be written leaves stderr alone to carry it.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// --- files (textfile.cpp) -------------------------------------------------------------
+// A path as the game writes it ("media\\map01.bmp") with the platform's separator.
+std::string PlatformPath(const char* path);
 
 // --- display (display.cpp) ------------------------------------------------------------
 // The back buffer, 640 x 480 pixels of 0x00RRGGBB, row after row.

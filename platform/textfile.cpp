@@ -41,6 +41,8 @@ namespace {
 std::map<TextFileHandle, std::unique_ptr<TextLineReader>> openFiles;
 TextFileHandle nextHandle = 1;
 
+}  // namespace
+
 // The game writes its paths with a backslash between folder and file.
 std::string PlatformPath(const char* path) {
   std::string result(path);
@@ -50,7 +52,6 @@ std::string PlatformPath(const char* path) {
   return result;
 }
 
-}  // namespace
 }  // namespace kit
 
 TextFileHandle OpenReadFile(const char* path) {
