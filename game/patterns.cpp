@@ -25,7 +25,7 @@ constexpr int kMaxFixedSpeed = 19;
 constexpr int kMinAimedSpeed = 20;
 constexpr int kMaxAimedSpeed = 1999;
 
-constexpr const char* kOpenError = "zako.pat読み込みエラー";
+constexpr const char* kReadError = "zako.pat読み込みエラー";
 
 namespace {
 
@@ -40,7 +40,7 @@ struct PatternFile {
 }  // namespace
 
 static void ReportPatternError(const PatternFile& file, const std::string& reason) {
-  const std::string message = std::string(kOpenError) + ": " + file.path + " line " +
+  const std::string message = std::string(kReadError) + ": " + file.path + " line " +
                               std::to_string(file.lineNumber) + ": " + reason;
   ReportError(message.c_str());
 }
@@ -138,8 +138,8 @@ int LoadEnemyPatterns(const char* patternPath, const char* enemyPicturePath) {
 
   PatternFile file{patternPath, OpenReadFile(patternPath), 1, 1, {}};
   if (file.handle == 0) {
-    PrintToScreen(kOpenError);
-    ReportError((std::string(kOpenError) + ": " + patternPath + ": cannot open").c_str());
+    PrintToScreen(kReadError);
+    ReportError((std::string(kReadError) + ": " + patternPath + ": cannot open").c_str());
     return 0;
   }
   const int typeCount = ReadPatternTypes(file);
