@@ -1,14 +1,183 @@
-// Placeholder until the sound store and mixer land: every sound fails to open.
+// The kit's sounds: each sound is decoded once, converted to the audio device's
+// format, and played through a few voices ("buffers") that share its samples. The
+// host's audio device pulls the mixed voices through MixAudio.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
 #include "kit.h"
 #include "kit_internal.h"
+#include "sound_decoders.h"
 
 namespace kit {
-void MixAudio(int16_t* out, int frames) {
-  for (int i = 0; i < frames * 2; ++i) out[i] = 0;
+namespace {
+
+constexpr int kMinVoices = 1;
+constexpr int kMaxVoices = 10;
+constexpr int kPlayOnce = 1;
+constexpr int kPlayLooped = 3;
+constexpr int kMaxMixChannels = 8;
+constexpr int kMixChunkFrames = 256;
+
+struct Voice {
+  bool playing = false;
+  bool looping = false;
+  std::size_t position = 0;  // the next frame to play; always below the sound's length
+};
+
+struct Sound {
+  DecodedSound pcm;  // in the device's format
+  int voiceCount = kMinVoices;
+  int nextVoice = 0;  // the voice the next play takes
+  std::array<Voice, kMaxVoices> voices;
+};
+
+// Sound handle h is sounds[h - 1]. The list only changes on the game's thread and
+// under the audio lock, so the mixer may walk it while holding that lock.
+std::vector<std::unique_ptr<Sound>> sounds;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
+                                                          std::fclose);
+  if (!file) {
+    Log("sound %s: cannot open it: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  uint8_t chunk[64 * 1024];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    if (bytes.size() + got > kMaxSoundBytes) {
+      Log("sound %s: larger than %zu MiB", path.c_str(), kMaxSoundBytes >> 20);
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  if (std::ferror(file.get())) {
+    Log("sound %s: cannot read it: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
 }
-void ResetSound() {}
+
+Sound* FindSound(SoundHandle handle) {
+  if (handle < 1 || static_cast<std::size_t>(handle) > sounds.size()) return nullptr;
+  return sounds[handle - 1].get();
+}
+
+class AudioLock {
+ public:
+  AudioLock() { CurrentHost().LockAudio(); }
+  ~AudioLock() { CurrentHost().UnlockAudio(); }
+  AudioLock(const AudioLock&) = delete;
+  AudioLock& operator=(const AudioLock&) = delete;
+};
+
+// Adds `frames` frames of the voice into `sum`, wrapping a looping voice straight
+// back to its first frame and stopping one that plays once at its end.
+void MixVoice(const DecodedSound& pcm, Voice& voice, int32_t* sum, std::size_t frames) {
+  const std::size_t length = pcm.Frames();
+  const int channels = pcm.channels;
+  std::size_t done = 0;
+  while (done < frames && voice.playing) {
+    const std::size_t run = std::min(frames - done, length - voice.position);
+    const int16_t* from = pcm.samples.data() + voice.position * channels;
+    int32_t* to = sum + done * channels;
+    for (std::size_t i = 0; i < run * channels; ++i) to[i] += from[i];
+    done += run;
+    voice.position += run;
+    if (voice.position == length) {
+      voice.position = 0;
+      voice.playing = voice.looping;
+    }
+  }
+}
+
+}  // namespace
+
+void MixAudio(int16_t* out, int frames) {
+  const int channels = CurrentHost().Audio().channels;
+  if (channels < 1 || channels > kMaxMixChannels) {
+    std::fill_n(out, std::max(frames, 0) * std::max(channels, 0), int16_t{0});
+    return;
+  }
+  std::array<int32_t, kMixChunkFrames * kMaxMixChannels> sum;
+  while (frames > 0) {
+    const int chunk = std::min(frames, kMixChunkFrames);
+    const int count = chunk * channels;
+    std::fill_n(sum.begin(), count, 0);
+    for (const auto& sound : sounds) {
+      if (sound->pcm.channels != channels) continue;
+      for (int v = 0; v < sound->voiceCount; ++v) {
+        if (sound->voices[v].playing) MixVoice(sound->pcm, sound->voices[v], sum.data(), chunk);
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum[i], INT16_MIN, INT16_MAX));
+    }
+    out += count;
+    frames -= chunk;
+  }
+}
+
+void ResetSound() {
+  AudioLock lock;
+  sounds.clear();
+}
+
 }  // namespace kit
 
-SoundHandle OpenSoundFile(const char*, int) { return -1; }
-int PlaySoundHandle(SoundHandle, int, int) { return -1; }
-int StopSoundHandle(SoundHandle) { return -1; }
+SoundHandle OpenSoundFile(const char* path, int buffers) {
+  if (!path) {
+    kit::Log("OpenSoundFile: no file named");
+    return -1;
+  }
+  const std::string name = kit::PlatformPath(path);
+  const int voices = std::clamp(buffers, kit::kMinVoices, kit::kMaxVoices);
+  if (voices != buffers) {
+    kit::Log("sound %s: %d buffers asked for, %d used", name.c_str(), buffers, voices);
+  }
+  std::vector<uint8_t> bytes;
+  if (!kit::ReadWholeFile(name, bytes)) return -1;
+  auto sound = std::make_unique<kit::Sound>();
+  const kit::AudioFormat device = kit::CurrentHost().Audio();
+  if (!kit::DecodeSound(name.c_str(), bytes, sound->pcm) ||
+      !kit::ConvertSound(name.c_str(), sound->pcm, device.rate, device.channels)) {
+    return -1;
+  }
+  sound->voiceCount = voices;
+  kit::AudioLock lock;
+  kit::sounds.push_back(std::move(sound));
+  return static_cast<SoundHandle>(kit::sounds.size());
+}
+
+int PlaySoundHandle(SoundHandle handle, int type, int restart) {
+  kit::Sound* sound = kit::FindSound(handle);
+  if (!sound) return -1;
+  if (type != kit::kPlayOnce && type != kit::kPlayLooped) {
+    kit::Log("PlaySoundHandle: unknown play type %d", type);
+    return -1;
+  }
+  kit::AudioLock lock;
+  kit::Voice& voice = sound->voices[sound->nextVoice];
+  sound->nextVoice = (sound->nextVoice + 1) % sound->voiceCount;
+  // Without a restart a voice that is still playing goes on from where it is; one
+  // that was stopped resumes where it stopped.
+  if (restart) voice.position = 0;
+  voice.looping = type == kit::kPlayLooped;
+  voice.playing = true;
+  return 0;
+}
+
+int StopSoundHandle(SoundHandle handle) {
+  kit::Sound* sound = kit::FindSound(handle);
+  if (!sound) return -1;
+  kit::AudioLock lock;
+  for (kit::Voice& voice : sound->voices) voice.playing = false;
+  return 0;
+}

@@ -1,0 +1,306 @@
+// The kit's sounds: the decoders on real and damaged files, and the voices as the
+// mixer plays them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "kit.h"
+#include "kit_internal.h"
+#include "sound_decoders.h"
+
+namespace {
+
+constexpr int kDeviceRate = 44100;
+constexpr int kDeviceChannels = 2;
+
+// Only the audio side of a host: its format and its lock.
+class AudioOnlyHost : public kit::Host {
+ public:
+  bool Open(bool, std::string&) override { return true; }
+  void Close() override {}
+  void Present(const uint32_t*) override {}
+  void PumpEvents(int) override {}
+  bool WindowClosed() const override { return false; }
+  bool WindowActive() const override { return true; }
+  uint32_t Milliseconds() override { return 0; }
+  uint32_t RandomSeed() override { return 0; }
+  kit::AudioFormat Audio() const override { return {kDeviceRate, kDeviceChannels}; }
+  void LockAudio() override {}
+  void UnlockAudio() override {}
+};
+
+std::string Fixture(const char* name) {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "sounds" /
+          name)
+      .string();
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 16-bit PCM WAV in the device's own format, so the samples reach the mixer as
+// they are: frame i of every channel holds frameValue(i).
+template <typename FrameValue>
+void WriteDeviceWav(const std::string& path, int frames, FrameValue frameValue) {
+  const uint32_t dataBytes = frames * kDeviceChannels * 2;
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+  PutLittleEndian(out, 36 + dataBytes, 4);
+  for (char c : std::string("WAVEfmt ")) out.push_back(c);
+  PutLittleEndian(out, 16, 4);
+  PutLittleEndian(out, 1, 2);  // PCM
+  PutLittleEndian(out, kDeviceChannels, 2);
+  PutLittleEndian(out, kDeviceRate, 4);
+  PutLittleEndian(out, kDeviceRate * kDeviceChannels * 2, 4);
+  PutLittleEndian(out, kDeviceChannels * 2, 2);
+  PutLittleEndian(out, 16, 2);
+  for (char c : std::string("data")) out.push_back(c);
+  PutLittleEndian(out, dataBytes, 4);
+  for (int i = 0; i < frames; ++i) {
+    for (int c = 0; c < kDeviceChannels; ++c) {
+      PutLittleEndian(out, static_cast<uint16_t>(frameValue(i)), 2);
+    }
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+class SoundTest : public ::testing::Test {
+ protected:
+  // A ramp whose frame i holds i + 1, so a mixed sample tells where each voice is.
+  static constexpr int kRampFrames = 1000;
+  static constexpr const char* kFolder = "sound_test_media";
+
+  void SetUp() override {
+    kit::InstallHost(&host_);
+    std::filesystem::create_directories(kFolder);
+    WriteDeviceWav(std::string(kFolder) + "/ramp.wav", kRampFrames, [](int i) { return i + 1; });
+  }
+  void TearDown() override {
+    kit::ResetSound();
+    kit::InstallHost(nullptr);
+  }
+
+  // Opened the way the game names its files, with a backslash.
+  SoundHandle OpenRamp(int buffers) {
+    return OpenSoundFile((std::string(kFolder) + "\\ramp.wav").c_str(), buffers);
+  }
+
+  SoundHandle OpenLevel(int level, int buffers) {
+    const std::string path = std::string(kFolder) + "/level.wav";
+    WriteDeviceWav(path, kRampFrames, [level](int) { return level; });
+    return OpenSoundFile(path.c_str(), buffers);
+  }
+
+  // The next frames, the first channel of each; the channels must agree.
+  std::vector<int> Mix(int frames) {
+    std::vector<int16_t> out(frames * kDeviceChannels, 12345);
+    kit::MixAudio(out.data(), frames);
+    std::vector<int> left(frames);
+    for (int i = 0; i < frames; ++i) {
+      left[i] = out[i * kDeviceChannels];
+      EXPECT_EQ(out[i * kDeviceChannels + 1], left[i]) << "frame " << i;
+    }
+    return left;
+  }
+
+  AudioOnlyHost host_;
+};
+
+// --- decoders -------------------------------------------------------------------------
+
+struct DecodeCase {
+  const char* file;
+  int rate;
+  int channels;
+  std::size_t frames;        // as decoded, before conversion
+  std::size_t deviceFrames;  // at the device's 44100 Hz
+};
+
+TEST_F(SoundTest, DecodesEachFormatToItsLengthAndConvertsItToTheDevice) {
+  const DecodeCase cases[] = {
+      {"tone.wav", 22050, 1, 5512, 11024},
+      // Exact only when the encoder's delay and padding are trimmed.
+      {"tone.mp3", 22050, 1, 11025, 22050},
+      {"tone.ogg", 44100, 2, 22050, 22050},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> bytes = ReadBytes(Fixture(c.file));
+    kit::DecodedSound sound;
+    ASSERT_TRUE(kit::DecodeSound(c.file, bytes, sound));
+    EXPECT_EQ(sound.rate, c.rate);
+    EXPECT_EQ(sound.channels, c.channels);
+    EXPECT_EQ(sound.Frames(), c.frames);
+
+    ASSERT_TRUE(kit::ConvertSound(c.file, sound, kDeviceRate, kDeviceChannels));
+    EXPECT_EQ(sound.channels, kDeviceChannels);
+    EXPECT_NEAR(static_cast<double>(sound.Frames()), static_cast<double>(c.deviceFrames), 2.0);
+    // The tones are half of full scale.
+    const auto [low, high] = std::minmax_element(sound.samples.begin(), sound.samples.end());
+    EXPECT_GT(*high, 12000);
+    EXPECT_LT(*low, -12000);
+  }
+}
+
+TEST_F(SoundTest, OpensEachFormatFromAFile) {
+  for (const char* file : {"tone.wav", "tone.mp3", "tone.ogg"}) {
+    SCOPED_TRACE(file);
+    const SoundHandle sound = OpenSoundFile(Fixture(file).c_str(), 3);
+    ASSERT_GT(sound, 0);
+    ASSERT_EQ(PlaySoundHandle(sound, 1, 1), 0);
+    const std::vector<int> out = Mix(4096);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 12000);
+    StopSoundHandle(sound);
+  }
+}
+
+TEST_F(SoundTest, RefusesDamagedFilesWithALogLineNamingThem) {
+  {
+    std::ofstream(std::string(kFolder) + "/notes.txt") << "not a sound at all\r\n";
+    std::ofstream(std::string(kFolder) + "/empty.wav");
+  }
+  const std::string local = std::string(kFolder) + "/";
+  const std::string files[] = {
+      Fixture("corrupt.wav"),   Fixture("truncated.wav"), Fixture("corrupt.mp3"),
+      Fixture("truncated.mp3"), Fixture("corrupt.ogg"),   Fixture("truncated.ogg"),
+      local + "notes.txt",      local + "empty.wav",      local + "missing.wav",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSoundFile(file.c_str(), 3), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(file), std::string::npos);
+  }
+}
+
+// --- voices ------------------------------------------------------------------------------
+
+TEST_F(SoundTest, ALoopingVoiceWrapsWithoutAGap) {
+  const SoundHandle ramp = OpenRamp(1);
+  ASSERT_GT(ramp, 0);
+  ASSERT_EQ(PlaySoundHandle(ramp, 3, 1), 0);
+  // Pieces of odd sizes, as a device asks for them.
+  std::vector<int> out;
+  for (int piece : {333, 700, 1, 1466}) {
+    const std::vector<int> part = Mix(piece);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  for (int i = 0; i < static_cast<int>(out.size()); ++i) {
+    ASSERT_EQ(out[i], i % kRampFrames + 1) << "frame " << i;
+  }
+}
+
+TEST_F(SoundTest, AVoicePlayedOnceEndsAndFallsSilent) {
+  const SoundHandle ramp = OpenRamp(3);
+  ASSERT_EQ(PlaySoundHandle(ramp, 1, 1), 0);
+  const std::vector<int> out = Mix(kRampFrames + 50);
+  EXPECT_EQ(out[kRampFrames - 1], kRampFrames);
+  for (int i = kRampFrames; i < kRampFrames + 50; ++i) ASSERT_EQ(out[i], 0) << "frame " << i;
+  const std::vector<int> later = Mix(kRampFrames);
+  EXPECT_EQ(*std::max_element(later.begin(), later.end()), 0);
+  // Played again without a restart, a voice that ended starts from the beginning.
+  ASSERT_EQ(PlaySoundHandle(ramp, 1, 0), 0);
+  PlaySoundHandle(ramp, 1, 0);
+  PlaySoundHandle(ramp, 1, 0);
+  EXPECT_EQ(Mix(1)[0], 3);
+}
+
+TEST_F(SoundTest, RestartRewindsAPlayingVoiceAndWithoutItTheVoiceGoesOn) {
+  struct Case {
+    int restart;
+    int next;  // the frame heard after 300 frames and a second play
+  };
+  for (const Case c : {Case{1, 1}, Case{0, 301}}) {
+    SCOPED_TRACE(c.restart);
+    const SoundHandle ramp = OpenRamp(1);
+    PlaySoundHandle(ramp, 3, 1);
+    Mix(300);
+    ASSERT_EQ(PlaySoundHandle(ramp, 3, c.restart), 0);
+    EXPECT_EQ(Mix(1)[0], c.next);
+    kit::ResetSound();
+  }
+}
+
+TEST_F(SoundTest, PlaysTakeTheBuffersInTurn) {
+  struct Case {
+    int restart;  // of the fourth play, which falls on the first buffer again
+    int heard;    // the sum of the three voices' next frames
+  };
+  for (const Case c : {Case{1, 1 + 201 + 101}, Case{0, 301 + 201 + 101}}) {
+    SCOPED_TRACE(c.restart);
+    const SoundHandle ramp = OpenRamp(3);
+    for (int play = 0; play < 3; ++play) {
+      ASSERT_EQ(PlaySoundHandle(ramp, 3, 1), 0);
+      Mix(100);
+    }
+    // Now the buffers stand at frames 300, 200 and 100.
+    ASSERT_EQ(PlaySoundHandle(ramp, 3, c.restart), 0);
+    EXPECT_EQ(Mix(1)[0], c.heard);
+    kit::ResetSound();
+  }
+}
+
+TEST_F(SoundTest, BuffersAreClampedToOneToTen) {
+  struct Case {
+    int buffers;
+    int plays;
+    int heard;  // each voice adds 100
+  };
+  for (const Case c : {Case{0, 2, 100}, Case{-5, 3, 100}, Case{10, 10, 1000}, Case{12, 11, 1000}}) {
+    SCOPED_TRACE(c.buffers);
+    const SoundHandle level = OpenLevel(100, c.buffers);
+    for (int play = 0; play < c.plays; ++play) PlaySoundHandle(level, 3, 1);
+    EXPECT_EQ(Mix(1)[0], c.heard);
+    kit::ResetSound();
+  }
+}
+
+TEST_F(SoundTest, LoudVoicesAreClampedRatherThanWrapped) {
+  for (const int level : {30000, -30000}) {
+    SCOPED_TRACE(level);
+    const SoundHandle loud = OpenLevel(level, 3);
+    for (int play = 0; play < 3; ++play) PlaySoundHandle(loud, 3, 1);
+    EXPECT_EQ(Mix(1)[0], level > 0 ? INT16_MAX : INT16_MIN);
+    kit::ResetSound();
+  }
+}
+
+TEST_F(SoundTest, StopSilencesEveryBufferOfTheSoundOnly) {
+  const SoundHandle ramp = OpenRamp(3);
+  const SoundHandle level = OpenLevel(7, 1);
+  for (int play = 0; play < 3; ++play) PlaySoundHandle(ramp, 3, 1);
+  PlaySoundHandle(level, 3, 1);
+  ASSERT_EQ(StopSoundHandle(ramp), 0);
+  const std::vector<int> out = Mix(500);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int s) { return s == 7; }));
+}
+
+TEST_F(SoundTest, BadHandlesAndTypesPlayNothing) {
+  const SoundHandle ramp = OpenRamp(3);
+  struct Case {
+    SoundHandle sound;
+    int type;
+  };
+  for (const Case c : {Case{-1, 1}, Case{0, 1}, Case{ramp + 1, 3}, Case{ramp, 0}, Case{ramp, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.sound << " type " << c.type);
+    EXPECT_EQ(PlaySoundHandle(c.sound, c.type, 1), -1);
+  }
+  EXPECT_EQ(Mix(10)[0], 0);
+  EXPECT_EQ(StopSoundHandle(-1), -1);
+  EXPECT_EQ(StopSoundHandle(ramp + 1), -1);
+}
+
+}  // namespace
