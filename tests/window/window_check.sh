@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The desktop host in a real window under Xvfb: 30 presents paced at 60 Hz and a
-# short sound played into SDL's disk audio driver.
+# The desktop host in a real window under Xvfb: 30 presents paced at 60 Hz, a short
+# sound played into SDL's disk audio driver and keys held down through X. Then the
+# same program without a display must refuse to start.
 # Usage: window_check.sh PATH/TO/window-check
 set -euo pipefail
 check=$(realpath "$1")
@@ -9,9 +10,28 @@ source "$here/xvfb.sh"
 
 work=$(mktemp -d)
 trap 'xvfb_stop; rm -rf "$work"' EXIT
-xvfb_start
-
-timeout 10 sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 0.3 sine 440 vol 0.5
 cd "$work"  # the kit's log lands here
+timeout 10 sox -n -r 22050 -c 1 -b 16 tone.wav synth 0.3 sine 440 vol 0.5
+
+xvfb_start
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-  timeout 60 "$check" "$work/tone.wav"
+  timeout 60 "$check" tone.wav >out.txt &
+pid=$!
+if timeout 20 bash -c 'until grep -q "^hold keys:" out.txt; do sleep 0.05; done'; then
+  timeout 10 xdotool search --sync --name '^Tilewing$' windowfocus --sync
+  read -r -a keys < <(sed -n 's/^hold keys: //p' out.txt)
+  timeout 10 xdotool keydown "${keys[@]}"
+fi
+status=0
+wait "$pid" || status=$?
+cat out.txt
+[ "$status" -eq 0 ] || exit "$status"
+
+# SDL quietly falls back to an invisible driver when there is no screen.
+if env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+  SDL_DISKAUDIOFILE=/dev/null timeout 20 "$check" tone.wav 2>err.txt; then
+  echo "window-check started without a display" >&2
+  exit 1
+fi
+grep -q "no display" err.txt || { cat err.txt >&2; exit 1; }
+echo "without a display: $(grep -m1 'no display' err.txt)"

@@ -1,9 +1,12 @@
 // Opens the desktop host in a window through the kit, as the game does, and checks
-// the two things a test machine can see of it: 30 presents take as long as 30
-// refreshes at 60 Hz, and a sound reaches the audio device.
+// what a test machine can see of it: 30 presents take as long as 30 refreshes at
+// 60 Hz, a sound reaches the audio device, and keys held down on the X server reach
+// the kit under their scan codes.
 //
 // Usage: window-check SOUND.wav, with SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE
-// naming the file the device writes (tests/window/window_check.sh sets it all up).
+// naming the file the device writes. After the sound it prints "hold keys: ..."
+// with X key names and waits for all of them to be held (tests/window/window_check.sh
+// sets it all up and holds the keys with xdotool).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "kit.h"
+#include "kit_internal.h"
 #include "sdl_host.h"
 
 namespace {
@@ -20,8 +24,37 @@ namespace {
 constexpr int kTimedPresents = 30;
 constexpr uint32_t kExpectedMs = 500;  // 30 refreshes at 60 Hz
 constexpr uint32_t kToleranceMs = 2;
-constexpr int kSoundPresents = 45;  // long enough for the device to play the whole sound
-constexpr int kLoudEnough = 1000;   // peak sample that counts as sound, not silence
+constexpr int kSoundPresents = 45;     // long enough for the device to play the whole sound
+constexpr int kLoudEnough = 1000;      // peak sample that counts as sound, not silence
+constexpr int kKeyWaitPresents = 600;  // ten seconds for the keys to arrive
+
+// Keys by their X names and the kit scan codes they must arrive as: each letter row's
+// ends, the digits' ends and every key the game reads.
+struct HeldKey {
+  const char* xName;
+  int scanCode;
+};
+constexpr HeldKey kHeldKeys[] = {
+    {"Escape", kit::scan::kEscape},
+    {"1", kit::scan::k1},
+    {"0", kit::scan::k0},
+    {"q", kit::scan::kQ},
+    {"p", 0x19},
+    {"a", kit::scan::kA},
+    {"l", 0x26},
+    {"z", kit::scan::kZ},
+    {"m", 0x32},
+    {"Return", kit::scan::kReturn},
+    {"space", kit::scan::kSpace},
+    {"Up", kit::scan::kUp},
+    {"Down", kit::scan::kDown},
+    {"Left", kit::scan::kLeft},
+    {"Right", kit::scan::kRight},
+    {"KP_8", kit::scan::kNumpad8},
+    {"KP_2", kit::scan::kNumpad2},
+    {"KP_4", kit::scan::kNumpad4},
+    {"KP_6", kit::scan::kNumpad6},
+};
 
 // The loudest signed 16-bit sample in a raw file.
 int PeakSample(const char* path) {
@@ -34,6 +67,29 @@ int PeakSample(const char* path) {
     peak = std::max(peak, std::abs(static_cast<int>(sample)));
   }
   return peak;
+}
+
+bool AllKeysHeld() {
+  for (const HeldKey& key : kHeldKeys) {
+    if (!IsKeyDown(key.scanCode)) return false;
+  }
+  return true;
+}
+
+// Asks for the keys to be held and waits, presenting, until they all are.
+bool KeysArrive() {
+  std::printf("hold keys:");
+  for (const HeldKey& key : kHeldKeys) std::printf(" %s", key.xName);
+  std::printf("\n");
+  std::fflush(stdout);
+  for (int i = 0; i < kKeyWaitPresents && ProcessMessage() == 0; ++i) {
+    if (AllKeysHeld()) return true;
+    PresentFrame();
+  }
+  for (const HeldKey& key : kHeldKeys) {
+    if (!IsKeyDown(key.scanCode)) std::printf("key %s did not arrive\n", key.xName);
+  }
+  return false;
 }
 
 }  // namespace
@@ -64,6 +120,7 @@ int main(int argc, char** argv) {
     DrawRectangle(i * 8, 200, i * 8 + 64, 264, MakeColorValue(255, 160, 0), 1);
     PresentFrame();
   }
+  const bool keysArrived = KeysArrive();
   EndKit();
 
   const int peak = PeakSample(audioFile);
@@ -71,5 +128,6 @@ int main(int argc, char** argv) {
               sound == -1 ? "could not be opened" : "played", peak, kLoudEnough);
 
   const bool paced = took + kToleranceMs >= kExpectedMs && took <= kExpectedMs + kToleranceMs;
-  return paced && sound != -1 && peak >= kLoudEnough ? 0 : 1;
+  std::printf("keys: %s\n", keysArrived ? "all arrived" : "missing");
+  return paced && sound != -1 && peak >= kLoudEnough && keysArrived ? 0 : 1;
 }
