@@ -13,7 +13,8 @@ static constexpr int kTimedPresents = 30;
 // gets the same table to the last bit.
 static constexpr long double kOneOverTimedPresents = 1.0L / kTimedPresents;
 static constexpr double kMillisecondsAt60Hz = 16.67;
-static constexpr float kHalfModeSpeed = 10.0f;     // the nominal speed the test divides
+static constexpr int kHalfModeEntry = 10;          // the nominal speed the test looks at
+static constexpr float kHalfModeSpeed = 10.0f;     // and that speed as a float
 static constexpr float kHalfModeThreshold = 1.5f;  // T / 16.67 from which the game halves
 
 // Presents that do not wait for the display leave no time to measure; the game then
@@ -51,5 +52,6 @@ void MeasureSpeedTable() {
 }
 
 bool IsHalfMode() {
-  return static_cast<long double>(kHalfModeSpeed) / speedTable[10] >= kHalfModeThreshold;
+  return static_cast<long double>(kHalfModeSpeed) / speedTable[kHalfModeEntry] >=
+         kHalfModeThreshold;
 }
