@@ -17,10 +17,15 @@ xvfb_start
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
   timeout 60 "$check" tone.wav >out.txt &
 pid=$!
-if timeout 20 bash -c 'until grep -q "^hold keys:" out.txt; do sleep 0.05; done'; then
-  timeout 10 xdotool search --sync --name '^Tilewing$' windowfocus --sync
-  read -r -a keys < <(sed -n 's/^hold keys: //p' out.txt)
-  timeout 10 xdotool keydown "${keys[@]}"
+# Waits for the program to print the line "$1: KEY..." and does $2 (keydown or keyup).
+press_when_asked() {
+  timeout 20 bash -c 'until grep -q "^$1:" out.txt; do sleep 0.05; done' _ "$1" || return 0
+  read -r -a keys < <(sed -n "s/^$1: //p" out.txt)
+  timeout 10 xdotool "$2" "${keys[@]}"
+}
+if timeout 20 xdotool search --sync --name '^Tilewing$' windowfocus --sync; then
+  press_when_asked "hold keys" keydown
+  press_when_asked "release keys" keyup
 fi
 status=0
 wait "$pid" || status=$?

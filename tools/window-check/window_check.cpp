@@ -1,12 +1,13 @@
 // Opens the desktop host in a window through the kit, as the game does, and checks
 // what a test machine can see of it: 30 presents take as long as 30 refreshes at
 // 60 Hz, a sound reaches the audio device, and keys held down on the X server reach
-// the kit under their scan codes.
+// the kit under their scan codes. SDL's virtual joysticks stand in for pads: a known
+// controller and a plain joystick, plugged in and out.
 //
 // Usage: window-check SOUND.wav, with SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE
 // naming the file the device writes. After the sound it prints "hold keys: ..."
-// with X key names and waits for all of them to be held (tests/window/window_check.sh
-// sets it all up and holds the keys with xdotool).
+// with X key names and waits for all of them to be held, then "release keys: ..."
+// (tests/window/window_check.sh sets it all up and holds the keys with xdotool).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,10 @@ constexpr uint32_t kToleranceMs = 2;
 constexpr int kSoundPresents = 45;     // long enough for the device to play the whole sound
 constexpr int kLoudEnough = 1000;      // peak sample that counts as sound, not silence
 constexpr int kKeyWaitPresents = 600;  // ten seconds for the keys to arrive
+constexpr int kPadWaitPresents = 60;
+constexpr int kPadBitsOfEveryInput = 0x1001;
+constexpr Sint16 kStickFull = 32767;
+constexpr Sint16 kStickNudge = 4000;  // within the dead zone
 
 // Keys by their X names and the kit scan codes they must arrive as: each letter row's
 // ends, the digits' ends and every key the game reads.
@@ -69,27 +74,80 @@ int PeakSample(const char* path) {
   return peak;
 }
 
-bool AllKeysHeld() {
+// Whether every one of the keys is down (held) or up (!held).
+bool AllKeys(bool held) {
   for (const HeldKey& key : kHeldKeys) {
-    if (!IsKeyDown(key.scanCode)) return false;
+    if ((IsKeyDown(key.scanCode) != 0) != held) return false;
   }
   return true;
 }
 
-// Asks for the keys to be held and waits, presenting, until they all are.
-bool KeysArrive() {
-  std::printf("hold keys:");
+// Presents until the keys are all down (held) or all up, after printing `request`
+// and the keys' X names for whoever holds them.
+bool KeysBecome(bool held, const char* request) {
+  std::printf("%s:", request);
   for (const HeldKey& key : kHeldKeys) std::printf(" %s", key.xName);
   std::printf("\n");
   std::fflush(stdout);
   for (int i = 0; i < kKeyWaitPresents && ProcessMessage() == 0; ++i) {
-    if (AllKeysHeld()) return true;
+    if (AllKeys(held)) return true;
     PresentFrame();
   }
   for (const HeldKey& key : kHeldKeys) {
-    if (!IsKeyDown(key.scanCode)) std::printf("key %s did not arrive\n", key.xName);
+    if ((IsKeyDown(key.scanCode) != 0) != held) {
+      std::printf("key %s is not %s\n", key.xName, held ? "down" : "up");
+    }
   }
   return false;
+}
+
+// Presents until GetPadBits reports `expected`.
+bool PadBitsBecome(int expected, const char* what) {
+  for (int i = 0; i < kPadWaitPresents && ProcessMessage() == 0; ++i) {
+    if (GetPadBits(kPadBitsOfEveryInput) == expected) return true;
+    PresentFrame();
+  }
+  std::printf("pad: %s: bits %#x, expected %#x\n", what, GetPadBits(kPadBitsOfEveryInput),
+              expected);
+  return false;
+}
+
+int DeviceIndexOf(SDL_JoystickID id) {
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+  }
+  return -1;
+}
+
+// The first pad steers and fires; a second one waits until the first is unplugged.
+bool PadsWork() {
+  SDL_Joystick* controller = SDL_JoystickOpen(SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0));
+  if (!controller) {
+    std::printf("pad: no virtual controller: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_JoystickSetVirtualButton(controller, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualButton(controller, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+  SDL_JoystickSetVirtualAxis(controller, SDL_CONTROLLER_AXIS_LEFTX, -kStickFull);
+  SDL_JoystickSetVirtualAxis(controller, SDL_CONTROLLER_AXIS_LEFTY, kStickNudge);
+  bool ok = PadBitsBecome(kit::kPadFire | kit::kPadUp | kit::kPadLeft, "controller");
+
+  SDL_Joystick* joystick =
+      SDL_JoystickOpen(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 1, 1));
+  SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_DOWN);
+  SDL_JoystickSetVirtualAxis(joystick, 0, kStickFull);
+  ok = PadBitsBecome(kit::kPadFire | kit::kPadUp | kit::kPadLeft, "second pad plugged in") && ok;
+
+  const SDL_JoystickID controllerId = SDL_JoystickInstanceID(controller);
+  SDL_JoystickClose(controller);
+  SDL_JoystickDetachVirtual(DeviceIndexOf(controllerId));
+  ok = PadBitsBecome(kit::kPadDown | kit::kPadRight, "first pad unplugged") && ok;
+
+  const SDL_JoystickID joystickId = SDL_JoystickInstanceID(joystick);
+  SDL_JoystickClose(joystick);
+  SDL_JoystickDetachVirtual(DeviceIndexOf(joystickId));
+  return PadBitsBecome(0, "every pad unplugged") && ok;
 }
 
 }  // namespace
@@ -120,7 +178,8 @@ int main(int argc, char** argv) {
     DrawRectangle(i * 8, 200, i * 8 + 64, 264, MakeColorValue(255, 160, 0), 1);
     PresentFrame();
   }
-  const bool keysArrived = KeysArrive();
+  const bool keysArrived = KeysBecome(true, "hold keys") && KeysBecome(false, "release keys");
+  const bool padsWork = PadsWork();
   EndKit();
 
   const int peak = PeakSample(audioFile);
@@ -129,5 +188,6 @@ int main(int argc, char** argv) {
 
   const bool paced = took + kToleranceMs >= kExpectedMs && took <= kExpectedMs + kToleranceMs;
   std::printf("keys: %s\n", keysArrived ? "all arrived" : "missing");
-  return paced && sound != -1 && peak >= kLoudEnough && keysArrived ? 0 : 1;
+  std::printf("pads: %s\n", padsWork ? "steer, fire and take over" : "wrong");
+  return paced && sound != -1 && peak >= kLoudEnough && keysArrived && padsWork ? 0 : 1;
 }
