@@ -1,0 +1,477 @@
+// Whole-stage runs: the real game on the headless host with the real media, played
+// from the title through a stage to its end and back to the title, and compared
+// frame by frame with what it did before.
+//
+// Two runs:
+//   game-over  a seeded run with recorded input: the ship climbs, flies forward
+//              and fires until a bullet or a wall ends the stage.
+//   clear      every random number is 0, so no enemy and no gun cell ever fires;
+//              an autopilot steers the ship through the cave on a path planned
+//              against the game's own wall test, then follows the formation's
+//              core row and shoots until the core is gone.
+// Both leave the title a second time by Escape (taken as the awaited key) and then
+// hold Escape, which ends the program.
+//
+// At chosen passes (every change of scene or of the play phase, and every 100th
+// frame) the run writes one line of state: scene, frameCount, scrollX, the ship,
+// the live slots and a checksum of the frame presented. A few passes are kept as
+// PNG pictures.
+//
+//   whole_run RUN EXPECTED_DIR [--write] [--actual DIR]
+// compares with EXPECTED_DIR/RUN.txt and EXPECTED_DIR/RUN-*.png (exit 0 when the
+// same, 1 when not, writing what it saw to DIR), or with --write replaces them.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/bullets.h"
+#include "game/enemies.h"
+#include "game/formation.h"
+#include "game/main.h"
+#include "game/map.h"
+#include "game/player.h"
+#include "game/scenes.h"
+#include "game/scroll.h"
+#include "game/speed.h"
+#include "headless_host.h"
+#include "kit_internal.h"
+
+// Every random number the game draws comes through here (the link wraps the kit's
+// GetRandomUpTo), so the clear run can hold it at 0.
+extern "C" int __real__Z13GetRandomUpToi(int n);
+static bool randomHeldAtZero = false;
+extern "C" int __wrap__Z13GetRandomUpToi(int n) {
+  return randomHeldAtZero ? 0 : __real__Z13GetRandomUpToi(n);
+}
+
+namespace {
+
+constexpr uint32_t kSeed = 20240611;
+constexpr uint32_t kDumpPeriod = 100;    // frames between the regular dump lines
+constexpr uint32_t kFrameLimit = 20000;  // a run still going by then has lost its way
+constexpr int kExitSame = 0;
+constexpr int kExitDifferent = 1;
+constexpr int kExitLostItsWay = 2;
+constexpr int kTitleHoldTicks = 2;  // the autopilot's key goes down, then up, for this long
+constexpr int kShipStepSpeed = 4;   // the ship's nominal speed
+constexpr float kPlanTop = 0.0f;    // the planned path keeps inside the ship's bounds
+constexpr float kPlanBottom = 416.0f;
+constexpr float kPlanKeysPerPixel = 4.0f;  // planned heights closer than this are one
+constexpr float kCoreRowAim = 72.0f;       // ship y whose shots fly down the core's row
+constexpr float kAimSlack = 2.0f;
+
+// The passes kept as pictures, by the scene the pass ran and the how-manieth pass of
+// that scene (counted from 0) since the run began.
+struct Snapshot {
+  const char* name;
+  int scene;
+  int visit;  // which visit of that scene
+  int pass;   // the pass within the visit
+};
+
+struct Run {
+  const char* name;
+  bool randomAtZero;
+  std::vector<Snapshot> snapshots;
+};
+
+const Run kRuns[] = {
+    {"game-over",
+     false,
+     {{"title", kSceneTitle, 0, 0},
+      {"play", kScenePlay, 0, 600},
+      {"game-over", kSceneGameOver, 0, 20},
+      {"title-again", kSceneTitle, 1, 0}}},
+    {"clear",
+     true,
+     {{"cave", kScenePlay, 0, 3400},
+      {"formation", kScenePlay, 0, 4400},
+      {"clear", kSceneClear, 0, 40}}},
+};
+
+// --- recorded input of the game-over run --------------------------------------------
+
+struct HeldKeys {
+  int fromPass;  // pass of the stage from which these keys are held
+  std::vector<int> keys;
+};
+
+const HeldKeys kGameOverInput[] = {
+    {0, {kit::scan::kUp, kit::scan::kZ}},
+    {40, {kit::scan::kRight, kit::scan::kZ}},
+    {100, {kit::scan::kZ}},
+    {160, {kit::scan::kDown, kit::scan::kZ}},
+    {175, {kit::scan::kZ}},
+};
+
+// --- the clear run's path through the cave --------------------------------------------
+
+enum Move { kStay, kUp, kDown };
+
+// One planned height of the ship after a pass, and how it was reached.
+struct PlanState {
+  float y;
+  int from;  // key of the state the pass before, -1 at the start
+  Move move;
+};
+
+// The game's own wall test at a trial position; the records are put back after.
+bool HitsWall(int scroll, float y) {
+  const int savedScroll = scrollX;
+  const float savedY = player.y;
+  scrollX = scroll;
+  player.y = y;
+  const bool hit = CheckPlayerWall() == 1;
+  scrollX = savedScroll;
+  player.y = savedY;
+  return hit;
+}
+
+// Plans the ship's up and down moves for every pass of the map phase, the ship
+// staying at its start x, with the step the game itself adds or takes away so that
+// the heights planned are the heights flown. Empty when the cave has no way through.
+std::vector<Move> PlanCavePath() {
+  const float step = speedTable[kShipStepSpeed];
+  const int end = mapWidth * kTileSize;
+  const int passes = (end - scrollX) / scrollStep;
+  std::vector<std::map<int, PlanState>> reach(passes);
+  auto key = [](float y) { return static_cast<int>(std::lround(y * kPlanKeysPerPixel)); };
+  std::map<int, PlanState> before = {{key(player.y), {player.y, -1, kStay}}};
+  for (int pass = 0; pass < passes; ++pass) {
+    const int wallScroll = scrollX + scrollStep * (pass + 1);
+    for (const auto& [fromKey, state] : before) {
+      const float tries[] = {state.y, state.y - step, state.y + step};
+      for (int move = kStay; move <= kDown; ++move) {
+        const float y = tries[move];
+        if (y < kPlanTop || y > kPlanBottom) continue;
+        if (wallScroll < end && HitsWall(wallScroll, y)) continue;
+        reach[pass].try_emplace(key(y), PlanState{y, fromKey, static_cast<Move>(move)});
+      }
+    }
+    if (reach[pass].empty()) return {};
+    before = reach[pass];
+  }
+  std::vector<Move> path(passes);
+  int at = reach[passes - 1].begin()->first;
+  for (int pass = passes - 1; pass >= 0; --pass) {
+    const PlanState& state = reach[pass].at(at);
+    path[pass] = state.move;
+    at = state.from;
+  }
+  return path;
+}
+
+// --- pictures ---------------------------------------------------------------------------
+
+constexpr std::size_t kFramePixels = std::size_t{kit::kScreenWidth} * kit::kScreenHeight;
+
+std::vector<uint32_t> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words on a little-endian machine
+  if (image.width != kit::kScreenWidth || image.height != kit::kScreenHeight) {
+    png_image_free(&image);
+    return {};
+  }
+  std::vector<uint32_t> pixels(kFramePixels);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;
+  return pixels;
+}
+
+uint32_t Checksum(const uint32_t* frame) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (std::size_t i = 0; i < kFramePixels; ++i) {
+    hash = (hash ^ frame[i]) * 16777619u;
+  }
+  return hash;
+}
+
+// --- the run ------------------------------------------------------------------------------
+
+class WholeRun {
+ public:
+  explicit WholeRun(const Run& run) : run_(run), host_(HostOptions()) {
+    randomHeldAtZero = run.randomAtZero;
+    host_.onTick = [this](uint64_t) { Steer(); };
+    host_.onPresent = [this](const uint32_t* frame) { Record(frame); };
+  }
+
+  int Play() {
+    kit::InstallHost(&host_);
+    const int status = WinMain(nullptr, nullptr, nullptr, 0);
+    kit::InstallHost(nullptr);
+    dump_ << "end status=" << status << " frameCount=" << frameCount << "\n";
+    return status;
+  }
+
+  bool FinishedAsPlanned() const { return !lostItsWay_ && visits_[kSceneTitle] == 2; }
+  std::string Dump() const { return dump_.str(); }
+  const std::map<std::string, std::vector<uint32_t>>& Pictures() const { return pictures_; }
+
+ private:
+  static kit::HeadlessHost::Options HostOptions() {
+    kit::HeadlessHost::Options options;
+    options.randomSeed = kSeed;
+    options.captureAudio = false;
+    return options;
+  }
+
+  // Called at the start of every tick: sets the keys the next pass (or the title's
+  // wait) reads.
+  void Steer() {
+    sceneOfNextPass_ = scene;
+    std::vector<int> held;
+    if (frameCount > kFrameLimit) {
+      lostItsWay_ = true;
+      host_.CloseWindow();
+    } else if (scene == kSceneTitle) {
+      SteerAtTitle(held);
+    } else if (scene == kScenePlay) {
+      titleTicks_ = 0;
+      if (leaving_) {
+        held = {kit::scan::kEscape};
+      } else if (run_.randomAtZero) {
+        SteerThroughStage(held);
+      } else {
+        SteerByRecording(held);
+      }
+    }
+    for (int code = 0; code < kit::scan::kCount; ++code) {
+      kit::SetKeyDown(code, std::find(held.begin(), held.end(), code) != held.end());
+    }
+  }
+
+  // The first visit leaves by Space, the second by Escape, which the title's wait
+  // takes as its key; Escape is then held and ends the program.
+  void SteerAtTitle(std::vector<int>& held) {
+    leaving_ = visits_[kSceneTitle] == 2;
+    if ((titleTicks_++ / kTitleHoldTicks) % 2 == 1) {
+      held = {leaving_ ? kit::scan::kEscape : kit::scan::kSpace};
+    }
+  }
+
+  // The map starts one screen to the right and moves on a step every pass.
+  static int StagePass() { return (scrollX + kit::kScreenWidth) / scrollStep; }
+
+  void SteerByRecording(std::vector<int>& held) {
+    if (scrollX == kFormationSentinel) {
+      held = {kit::scan::kZ};
+      return;
+    }
+    for (const HeldKeys& entry : kGameOverInput) {
+      if (StagePass() >= entry.fromPass) held = entry.keys;
+    }
+  }
+
+  void SteerThroughStage(std::vector<int>& held) {
+    held = {kit::scan::kZ};
+    if (scrollX == kFormationSentinel) {
+      const float aim = static_cast<float>(formationY) + kCoreRowAim;
+      if (player.y > aim + kAimSlack) held.push_back(kit::scan::kUp);
+      if (player.y < aim - kAimSlack) held.push_back(kit::scan::kDown);
+      return;
+    }
+    if (cavePath_.empty()) {
+      cavePath_ = PlanCavePath();
+      if (cavePath_.empty()) {
+        std::fprintf(stderr, "whole_run: no way through the cave at the ship's start x\n");
+        lostItsWay_ = true;
+        host_.CloseWindow();
+        return;
+      }
+    }
+    const int pass = StagePass();
+    if (pass < 0 || pass >= static_cast<int>(cavePath_.size())) return;
+    if (cavePath_[pass] == kUp) held.push_back(kit::scan::kUp);
+    if (cavePath_[pass] == kDown) held.push_back(kit::scan::kDown);
+  }
+
+  // Called with each frame presented. A pass presents once, but the title pass
+  // presents twice (its own present, then the main loop's); the first is the pass.
+  // The scene it ran is the one the last tick before it saw.
+  void Record(const uint32_t* frame) {
+    if (havePass_ && frameCount == lastPass_) return;
+    havePass_ = true;
+    lastPass_ = frameCount;
+    const int ran = sceneOfNextPass_;
+    if (ran != lastPassScene_) {
+      ++visits_[ran];
+      passInVisit_ = 0;
+    } else {
+      ++passInVisit_;
+    }
+    lastPassScene_ = ran;
+    const bool formation = scrollX == kFormationSentinel;
+    if (scene != dumpedScene_ || formation != dumpedFormation_ || frameCount % kDumpPeriod == 0) {
+      DumpLine(frame);
+    }
+    for (const Snapshot& shot : run_.snapshots) {
+      if (shot.scene == ran && shot.visit == visits_[ran] - 1 && shot.pass == passInVisit_) {
+        pictures_[shot.name].assign(frame, frame + kFramePixels);
+      }
+    }
+  }
+
+  void DumpLine(const uint32_t* frame) {
+    dumpedScene_ = scene;
+    dumpedFormation_ = scrollX == kFormationSentinel;
+    char ship[64];
+    std::snprintf(ship, sizeof ship, "(%.3f,%.3f)", player.x, player.y);
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08x", Checksum(frame));
+    dump_ << "frame=" << frameCount << " scene=" << scene << " scrollX=" << scrollX
+          << " ship=" << ship << " shots=" << Live(shots, kShotCount)
+          << " enemies=" << Live(enemies, kEnemySlots)
+          << " bullets=" << Live(enemyBullets, kBulletSlots) << " pixels=" << checksum << "\n";
+  }
+
+  // The live slots as runs of indices: "[0-21,27,29-41]".
+  static std::string Live(const Actor* slots, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+      if (slots[i].life <= 0) continue;
+      int last = i;
+      while (last + 1 < count && slots[last + 1].life > 0) ++last;
+      if (!list.empty()) list += ',';
+      list += std::to_string(i);
+      if (last > i) list += '-' + std::to_string(last);
+      i = last;
+    }
+    return "[" + list + "]";
+  }
+
+  const Run& run_;
+  kit::HeadlessHost host_;
+  std::ostringstream dump_;
+  std::map<std::string, std::vector<uint32_t>> pictures_;
+  std::vector<Move> cavePath_;
+  int visits_[kSceneClear + 1] = {};
+  int sceneOfNextPass_ = kSceneTitle;
+  int lastPassScene_ = 0;
+  int passInVisit_ = 0;
+  int dumpedScene_ = 0;
+  bool dumpedFormation_ = false;
+  uint32_t lastPass_ = 0;
+  bool havePass_ = false;
+  int titleTicks_ = 0;
+  bool leaving_ = false;
+  bool lostItsWay_ = false;
+};
+
+// --- comparing with what the run did before ----------------------------------------------
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// The first line where the two dumps part, or empty when they are the same.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  std::istringstream a(expected), b(actual);
+  std::string lineA, lineB;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, lineA));
+    const bool moreB = static_cast<bool>(std::getline(b, lineB));
+    if (!moreA && !moreB) return {};
+    if (!moreA || !moreB || lineA != lineB) {
+      return "line " + std::to_string(line) + "\n  expected: " + (moreA ? lineA : "(end)") +
+             "\n  actual:   " + (moreB ? lineB : "(end)");
+    }
+  }
+}
+
+int Compare(const Run& run, const WholeRun& played, const std::string& expectedDir,
+            const std::string& actualDir) {
+  int status = kExitSame;
+  const std::string dumpName = std::string(run.name) + ".txt";
+  const std::string difference =
+      FirstDifference(ReadFile(expectedDir + "/" + dumpName), played.Dump());
+  if (!difference.empty()) {
+    WriteFile(actualDir + "/" + dumpName, played.Dump());
+    std::fprintf(stderr, "%s: the state dump differs at %s\n(whole dump in %s/%s)\n", run.name,
+                 difference.c_str(), actualDir.c_str(), dumpName.c_str());
+    status = kExitDifferent;
+  }
+  for (const auto& [name, frame] : played.Pictures()) {
+    const std::string pngName = std::string(run.name) + "-" + name + ".png";
+    const std::vector<uint32_t> expected = ReadPng(expectedDir + "/" + pngName);
+    if (expected == frame) continue;
+    kit::WriteFramePng(frame.data(), actualDir + "/" + pngName);
+    std::fprintf(stderr, "%s: frame %s differs from %s/%s (seen: %s/%s)\n", run.name, name.c_str(),
+                 expectedDir.c_str(), pngName.c_str(), actualDir.c_str(), pngName.c_str());
+    status = kExitDifferent;
+  }
+  return status;
+}
+
+int Write(const Run& run, const WholeRun& played, const std::string& expectedDir) {
+  if (!WriteFile(expectedDir + "/" + run.name + ".txt", played.Dump())) {
+    std::fprintf(stderr, "whole_run: cannot write into %s\n", expectedDir.c_str());
+    return kExitDifferent;
+  }
+  for (const auto& [name, frame] : played.Pictures()) {
+    if (!kit::WriteFramePng(frame.data(), expectedDir + "/" + run.name + "-" + name + ".png")) {
+      return kExitDifferent;
+    }
+  }
+  return kExitSame;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr,
+                 "usage: whole_run game-over|clear EXPECTED_DIR [--write] [--actual DIR]\n");
+    return kExitLostItsWay;
+  }
+  const std::string name = argv[1];
+  const std::string expectedDir = argv[2];
+  bool write = false;
+  std::string actualDir = ".";
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--write") write = true;
+    if (arg == "--actual" && i + 1 < argc) actualDir = argv[++i];
+  }
+  const Run* run = nullptr;
+  for (const Run& candidate : kRuns) {
+    if (name == candidate.name) run = &candidate;
+  }
+  if (!run) {
+    std::fprintf(stderr, "whole_run: no run named %s\n", name.c_str());
+    return kExitLostItsWay;
+  }
+
+  WholeRun played(*run);
+  const int status = played.Play();
+  if (status != 0 || !played.FinishedAsPlanned()) {
+    std::fprintf(stderr, "%s: the run did not go from the title and back (status %d)\n%s",
+                 run->name, status, played.Dump().c_str());
+    return kExitLostItsWay;
+  }
+  for (const Snapshot& shot : run->snapshots) {
+    if (!played.Pictures().count(shot.name)) {
+      std::fprintf(stderr, "%s: the run never reached the pass kept as %s\n", run->name, shot.name);
+      return kExitLostItsWay;
+    }
+  }
+  return write ? Write(*run, played, expectedDir) : Compare(*run, played, expectedDir, actualDir);
+}
