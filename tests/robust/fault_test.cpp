@@ -1,0 +1,211 @@
+// The game when its world goes wrong: media missing, cut short or garbled, no audio
+// device, no display, a log it cannot write, a joypad pulled out while playing; and
+// the same recorded run giving the same states. Each case runs the game in a
+// process of its own, in a folder with its own copy of the media.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFramesToRun = 600;  // ten seconds of play: title, stage and beyond
+constexpr int kStageFileUnreadable = 1;
+constexpr int kNoDisplay = 255;     // WinMain's -1 as an exit status
+constexpr int kStillRunning = 124;  // timeout(1) had to stop it
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GameFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("tilewing-robust-" + std::to_string(getpid()) + "-" + test->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::copy(MEDIA_DIR, folder_ / "media", fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Media(const std::string& name) const { return folder_ / "media" / name; }
+
+  // Runs a command line in the folder, with `environment` ("NAME=value ...") before it.
+  Outcome RunIn(const std::string& command, const std::string& environment = "") const {
+    const fs::path out = folder_ / "run.out";
+    const fs::path err = folder_ / "run.err";
+    const std::string line = "cd '" + folder_.string() + "' && " + environment + " " + command +
+                             " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(line.c_str());
+    Outcome run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+  }
+
+  Outcome RunGame(const std::string& arguments = "") const {
+    return RunIn(std::string(ROBUST_GAME) + " --frames " + std::to_string(kFramesToRun) + " " +
+                 arguments);
+  }
+
+  fs::path folder_;
+};
+
+// The game played its frames to the end, with every check after every frame clean.
+void ExpectRanOn(const Outcome& run) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("frames run: " + std::to_string(kFramesToRun) + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("findings: 0\n"), std::string::npos) << run.out;
+}
+
+void Truncate(const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }
+
+// Keeps the first bytes (a header that still looks right) and garbles the rest.
+void Garble(const fs::path& path) {
+  constexpr std::size_t kKeptBytes = 60;
+  std::string bytes = ReadFile(path);
+  for (std::size_t i = kKeptBytes; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 151 + 7);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+const std::vector<std::string> kPicturesAndSounds = {
+    "gametitle.bmp",      "ClearPic.bmp",
+    "OverPic.bmp",        "back01.jpg",
+    "map01.bmp",          "zako01.bmp",
+    "teki01.bmp",         "tekitama.bmp",
+    "jiki.bmp",           "tama.bmp",
+    "bakuen.bmp",         "bakuenj.bmp",
+    "Funk Game Loop.mp3", "Movement Proposition.mp3",
+    "bom35.wav",          "don18_c.wav",
+    "shoot22.wav",        "hit_p07.wav",
+    "gun11_r.wav"};
+
+// --- media -----------------------------------------------------------------------------
+
+TEST_F(GameFolder, RunsOnWithoutAnyOnePictureOrSound) {
+  for (const std::string& name : kPicturesAndSounds) {
+    SCOPED_TRACE(name);
+    fs::copy_file(Media(name), folder_ / "kept", fs::copy_options::overwrite_existing);
+    fs::remove(Media(name));
+    const Outcome run = RunGame();
+    ExpectRanOn(run);
+    EXPECT_NE(run.err.find(name), std::string::npos) << "the missing file is not named:\n"
+                                                     << run.err;
+    fs::rename(folder_ / "kept", Media(name));
+  }
+}
+
+TEST_F(GameFolder, RunsOnWithEachKindOfMediaCutShortOrGarbled) {
+  for (const std::string name :
+       {"gametitle.bmp", "back01.jpg", "bom35.wav", "Funk Game Loop.mp3"}) {
+    for (const auto& [how, spoil] : {std::pair{"cut short", &Truncate}, {"garbled", &Garble}}) {
+      SCOPED_TRACE(std::string(name) + " " + how);
+      fs::copy_file(Media(name), folder_ / "kept", fs::copy_options::overwrite_existing);
+      spoil(Media(name));
+      ExpectRanOn(RunGame());
+      fs::copy_file(folder_ / "kept", Media(name), fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+TEST_F(GameFolder, StopsWithTheReasonWhenAStageFileIsMissingOrBroken) {
+  struct Case {
+    const char* file;
+    void (*spoil)(const fs::path&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"map01.dat", [](const fs::path& p) { fs::remove(p); }, "map.dat読み込みエラー"},
+      {"map01.dat", Truncate, "map.dat読み込みエラー"},
+      {"map01.dat", [](const fs::path& p) { std::ofstream(p) << "no width\r\n"; },
+       "map.dat読み込みエラー"},
+      {"zako01.pat", [](const fs::path& p) { fs::remove(p); }, "zako.pat読み込みエラー"},
+      {"zako01.pat", Truncate, "zako.pat読み込みエラー"},
+      {"zako01.pat", [](const fs::path& p) { std::ofstream(p) << "1\r\n1\r\n1,500000,0\r\n"; },
+       "zako.pat読み込みエラー"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " / " + c.message);
+    fs::copy_file(Media(c.file), folder_ / "kept", fs::copy_options::overwrite_existing);
+    c.spoil(Media(c.file));
+    const Outcome run = RunGame();
+    EXPECT_EQ(run.status, kStageFileUnreadable) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("frames run: 0\n"), std::string::npos) << run.out;
+    fs::copy_file(folder_ / "kept", Media(c.file), fs::copy_options::overwrite_existing);
+  }
+}
+
+// --- the machine -------------------------------------------------------------------------
+
+// With a sound missing there is something to log: it must still reach stderr.
+TEST_F(GameFolder, RunsOnWhenTheLogCannotBeWritten) {
+  fs::create_directory(folder_ / "AppLog.txt");  // in the way of the log file, even for root
+  fs::remove(Media("shoot22.wav"));
+  const Outcome run = RunGame();
+  ExpectRanOn(run);
+  EXPECT_NE(run.err.find("shoot22.wav"), std::string::npos) << run.err;
+}
+
+TEST_F(GameFolder, EndsWithMinusOneAndTheReasonWithoutADisplay) {
+  const Outcome headless = RunGame("--fail-open");
+  EXPECT_EQ(headless.status, kNoDisplay);
+  EXPECT_NE(headless.err.find("no display"), std::string::npos) << headless.err;
+
+  const Outcome desktop = RunIn(std::string("timeout 20 ") + TILEWING_GAME,
+                                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(desktop.status, kNoDisplay) << desktop.err;
+  EXPECT_NE(desktop.err.find("display"), std::string::npos) << desktop.err;
+}
+
+// SDL's invisible offscreen display stands in for a desktop; the audio driver named
+// does not exist, so the kit falls back to a silent device and the game waits at
+// its title until it is stopped.
+TEST_F(GameFolder, PlaysSilentlyWithoutAnAudioDevice) {
+  const Outcome run = RunIn(std::string("timeout 3 ") + TILEWING_GAME,
+                            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver");
+  EXPECT_EQ(run.status, kStillRunning) << run.err;
+  EXPECT_NE(run.err.find("dummy"), std::string::npos) << run.err;
+}
+
+TEST_F(GameFolder, PlaysOnThroughAJoypadPulledOutAndPluggedIn) {
+  const Outcome run = RunGame("--joypad --seed 3");
+  ExpectRanOn(run);
+  EXPECT_EQ(run.out.find("unplugs: 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("ship moved after replug: yes"), std::string::npos) << run.out;
+}
+
+// --- determinism ---------------------------------------------------------------------------
+
+TEST_F(GameFolder, TheSameRecordedRunGivesTheSameStates) {
+  const std::string run = "--seed 11 --dump-every 50 --start-ms 0xFFFFFF00 --dump ";
+  ExpectRanOn(RunGame(run + "first.txt"));
+  ExpectRanOn(RunGame(run + "second.txt"));
+  const std::string first = ReadFile(folder_ / "first.txt");
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), kFramesToRun / 50);
+  EXPECT_EQ(first, ReadFile(folder_ / "second.txt"));
+}
+
+}  // namespace

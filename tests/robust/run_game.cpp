@@ -1,0 +1,408 @@
+// The whole game on the headless host, played by a seeded random player, for the
+// soak run and the fault tests. After every presented frame it checks the game's
+// records; it can write state dumps for the determinism test. At the end it prints
+// its figures, one "name: value" a line, and exits with the game's own status, or
+// kFindingsStatus when a check failed.
+//
+//   robust_game [--frames N] [--seed S] [--start-ms MS] [--start-frame F]
+//               [--fail-open] [--joypad] [--dump FILE] [--dump-every K]
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+
+#include "game/bullets.h"
+#include "game/effects.h"
+#include "game/enemies.h"
+#include "game/formation.h"
+#include "game/main.h"
+#include "game/map.h"
+#include "game/patterns.h"
+#include "game/player.h"
+#include "game/scenes.h"
+#include "game/scroll.h"
+#include "headless_host.h"
+#include "kit_internal.h"
+
+namespace {
+
+constexpr int kFindingsStatus = 70;
+constexpr int kMaxCellLife = 12;    // the gun cells take the most hits
+constexpr int kMaxEffectLife = 16;  // the explosions show longest
+constexpr int kFindingsPrinted = 20;
+
+struct Options {
+  uint64_t frames = 1000;  // main-loop frames before the window is closed
+  uint32_t seed = 1;
+  uint32_t startMilliseconds = 0;
+  uint32_t startFrame = 0;
+  bool failOpen = false;
+  bool joypad = false;  // play with the joypad alone, unplugging it now and then
+  std::string dumpPath;
+  uint64_t dumpEvery = 100;
+};
+
+// --- what the run found ---------------------------------------------------------
+
+struct Figures {
+  uint64_t frames = 0;  // main-loop frames presented
+  uint64_t stages = 0;
+  uint64_t gameOvers = 0;
+  uint64_t clears = 0;
+  uint64_t findings = 0;
+  uint64_t unplugs = 0;
+  bool shipMovedAfterReplug = false;
+  std::map<std::string, uint64_t> findingCounts;
+};
+
+Figures figures;
+
+void Finding(const std::string& what) {
+  ++figures.findings;
+  if (figures.findingCounts[what]++ == 0 && figures.findingCounts.size() <= kFindingsPrinted) {
+    std::fprintf(stderr, "finding at frame %llu: %s\n",
+                 static_cast<unsigned long long>(figures.frames), what.c_str());
+  }
+}
+
+void Expect(bool holds, const char* what) {
+  if (!holds) Finding(what);
+}
+
+bool Finite(const Actor& actor) { return std::isfinite(actor.x) && std::isfinite(actor.y); }
+
+// --- the checks after each frame ---------------------------------------------------
+
+// Free or in flight, and in flight somewhere real.
+void CheckFlyingSlots(const Actor* slots, int count, const char* lifeWhat, const char* placeWhat) {
+  for (int i = 0; i < count; ++i) {
+    Expect(slots[i].life == 0 || slots[i].life == 1, lifeWhat);
+    if (slots[i].life > 0) Expect(Finite(slots[i]), placeWhat);
+  }
+}
+
+void CheckEnemySlots() {
+  if (scrollX == kFormationSentinel) {
+    for (int i = 0; i < kEnemySlots; ++i) {
+      const int most = i < kFormationCells ? kMaxCellLife : 0;
+      Expect(enemies[i].life >= 0 && enemies[i].life <= most,
+             "a formation cell's life is out of range, or a slot past the cells is in use");
+    }
+    return;
+  }
+  for (const Actor& enemy : enemies) {
+    Expect(enemy.life == 0 || enemy.life == 1, "an enemy's life is neither 0 nor 1");
+    if (enemy.life <= 0) continue;
+    Expect(enemy.aux0 >= 0 && enemy.aux0 < kEnemyTypes, "an enemy has no valid type");
+    Expect(enemy.aux1 >= 0 && enemy.aux1 < kMaxPatternSteps,
+           "an enemy's step is outside its pattern");
+    Expect(Finite(enemy), "an enemy is at no finite place");
+  }
+}
+
+void CheckEffect(const Actor& effect, const char* what) {
+  Expect(effect.life >= 0 && effect.life <= kMaxEffectLife, what);
+}
+
+void CheckRecords() {
+  Expect(scene >= kSceneTitle && scene <= kSceneClear, "the scene is none of the four");
+  Expect(player.life >= 0, "the ship's life is negative");
+  Expect(Finite(player), "the ship is at no finite place");
+  CheckFlyingSlots(shots, kShotCount, "a shot's life is neither 0 nor 1",
+                   "a shot is at no finite place");
+  CheckFlyingSlots(enemyBullets, kBulletSlots, "an enemy bullet's life is neither 0 nor 1",
+                   "an enemy bullet is at no finite place");
+  CheckEnemySlots();
+  CheckEffect(explosion, "the explosion's life is out of range");
+  CheckEffect(hitFlash, "the hit flash's life is out of range");
+  CheckEffect(bigExplosion, "the big explosion's life is out of range");
+}
+
+// --- the state dump -----------------------------------------------------------------
+
+void DumpSlots(std::FILE* out, const char* name, const Actor* slots, int count) {
+  std::fprintf(out, " %s", name);
+  for (int i = 0; i < count; ++i) {
+    if (slots[i].life > 0) {
+      std::fprintf(out, " %d:%.9g,%.9g,%d", i, slots[i].x, slots[i].y, slots[i].life);
+    }
+  }
+}
+
+void DumpState(std::FILE* out) {
+  std::fprintf(out, "scene %d frameCount %u scrollX %d ship %.9g,%.9g", scene, frameCount, scrollX,
+               player.x, player.y);
+  DumpSlots(out, "shots", shots, kShotCount);
+  DumpSlots(out, "enemies", enemies, kEnemySlots);
+  DumpSlots(out, "bullets", enemyBullets, kBulletSlots);
+  std::fprintf(out, "\n");
+}
+
+// --- the player ------------------------------------------------------------------------
+
+// Holds a direction for a while, fires most of the time and taps a key now and
+// then, which also leaves the title; never Escape, which would end the run.
+class RandomPlayer {
+ public:
+  explicit RandomPlayer(uint32_t seed) : random_(seed) {}
+
+  // The pad bits and whether a button is held for the next tick.
+  void Next(int& padBits, bool& button) {
+    if (holdTicks_-- <= 0) {
+      direction_ = kDirections[Draw(std::size(kDirections) - 1)];
+      holdTicks_ = static_cast<int>(Draw(kLongestHold));
+    }
+    firing_ = Draw(kFireOneIn) != 0;
+    padBits = direction_ | (firing_ ? kPadFire : 0);
+    button = firing_;
+  }
+
+ private:
+  static constexpr int kDirections[] = {0,
+                                        kPadUp,
+                                        kPadDown,
+                                        kPadLeft,
+                                        kPadRight,
+                                        kPadUp | kPadRight,
+                                        kPadDown | kPadRight,
+                                        kPadUp | kPadLeft,
+                                        kPadDown | kPadLeft};
+  static constexpr uint32_t kLongestHold = 40;  // ticks
+  static constexpr uint32_t kFireOneIn = 4;     // one tick in four the fire is let go
+
+  uint32_t Draw(uint32_t most) { return std::uniform_int_distribution<uint32_t>(0, most)(random_); }
+
+  std::mt19937 random_;
+  int direction_ = 0;
+  int holdTicks_ = 0;
+  bool firing_ = false;
+};
+
+// Flies every other stage: keeps to the open rows of the map ahead, then lines up
+// with the formation's core, firing all the while.
+class Autopilot {
+ public:
+  int Next() const {
+    const float targetY = scrollX == kFormationSentinel ? CoreLineY() : OpenRowY();
+    int padBits = kPadFire;
+    if (player.x < kCruiseX - kDeadZone) padBits |= kPadRight;
+    if (player.x > kCruiseX + kDeadZone) padBits |= kPadLeft;
+    if (player.y < targetY - kDeadZone) padBits |= kPadDown;
+    if (player.y > targetY + kDeadZone) padBits |= kPadUp;
+    return padBits;
+  }
+
+ private:
+  static constexpr float kCruiseX = 64;
+  static constexpr float kDeadZone = 3;
+  static constexpr int kLookAheadColumns = 12;
+  static constexpr int kShipBoxLeft = 16;  // the hit box within the ship's picture
+  static constexpr int kShipBoxMiddle = 32;
+  static constexpr float kShieldRadius = 60;
+  static constexpr int kCoreRowY = 3 * 32;  // the core's place in the formation
+  static constexpr int kShotLine = 40;      // a shot's middle below the ship's top
+
+  // How many columns from firstColumn on the row stays free of walls.
+  static int OpenRun(int row, int firstColumn) {
+    int run = 0;
+    while (run < kLookAheadColumns && !IsSolidCell(row, firstColumn + run)) ++run;
+    return run;
+  }
+
+  // Of the rows the ship can reach without crossing a wall, the one that stays open
+  // longest ahead, the nearer of two alike.
+  static float OpenRowY() {
+    const int column = (scrollX + static_cast<int>(player.x) + kShipBoxLeft) / kTileSize;
+    const int shipRow =
+        std::clamp((static_cast<int>(player.y) + kShipBoxMiddle) / kTileSize, 0, kMapRows - 1);
+    int bestRow = shipRow;
+    int bestRun = OpenRun(shipRow, column);
+    for (int direction : {-1, 1}) {
+      for (int row = shipRow + direction; row >= 0 && row < kMapRows; row += direction) {
+        if (IsSolidCell(row, column) || IsSolidCell(row, column + 1)) break;
+        const int run = OpenRun(row, column);
+        if (run > bestRun ||
+            (run == bestRun && std::abs(row - shipRow) < std::abs(bestRow - shipRow))) {
+          bestRow = row;
+          bestRun = run;
+        }
+      }
+    }
+    return static_cast<float>(bestRow * kTileSize + kTileSize / 2 - kShipBoxMiddle);
+  }
+
+  // Frees the enemy bullets near the ship: the autopilot cannot dodge, and without
+  // this it would hardly ever see the formation or a clear.
+ public:
+  static void Shield() {
+    for (Actor& bullet : enemyBullets) {
+      const float dx = bullet.x - (player.x + kShipBoxMiddle);
+      const float dy = bullet.y - (player.y + kShipBoxMiddle);
+      if (bullet.life > 0 && dx * dx + dy * dy < kShieldRadius * kShieldRadius) bullet.life = 0;
+    }
+  }
+
+ private:
+  static float CoreLineY() {
+    return static_cast<float>(formationY + kCoreRowY + kTileSize / 2 - kShotLine);
+  }
+};
+
+void FeedKeyboard(int padBits) {
+  kit::SetKeyDown(kit::scan::kUp, padBits & kPadUp);
+  kit::SetKeyDown(kit::scan::kDown, padBits & kPadDown);
+  kit::SetKeyDown(kit::scan::kLeft, padBits & kPadLeft);
+  kit::SetKeyDown(kit::scan::kRight, padBits & kPadRight);
+  kit::SetKeyDown(kit::scan::kZ, padBits & kPadFire);
+}
+
+// The joypad is pulled out for a while every so often: it then reports nothing.
+class Joypad {
+ public:
+  void Feed(uint64_t tick, int padBits, bool button) {
+    const bool plugged = tick % kPlugCycle < kPlugCycle - kUnpluggedTicks;
+    if (plugged != plugged_) {
+      if (!plugged) ++figures.unplugs;
+      plugged_ = plugged;
+      shipXAtReplug_ = player.x;
+    }
+    if (plugged_ && figures.unplugs > 0 && player.x != shipXAtReplug_) {
+      figures.shipMovedAfterReplug = true;
+    }
+    kit::SetJoypadState(plugged_ ? padBits : 0, plugged_ && button);
+  }
+
+ private:
+  static constexpr uint64_t kPlugCycle = 600;
+  static constexpr uint64_t kUnpluggedTicks = 120;
+  bool plugged_ = true;
+  float shipXAtReplug_ = 0;
+};
+
+// --- the run ----------------------------------------------------------------------
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto number = [&](auto& field) {
+      if (!value) return false;
+      field =
+          static_cast<std::remove_reference_t<decltype(field)>>(std::strtoull(value, nullptr, 0));
+      ++i;
+      return true;
+    };
+    bool ok = true;
+    if (flag == "--frames")
+      ok = number(options.frames);
+    else if (flag == "--seed")
+      ok = number(options.seed);
+    else if (flag == "--start-ms")
+      ok = number(options.startMilliseconds);
+    else if (flag == "--start-frame")
+      ok = number(options.startFrame);
+    else if (flag == "--dump-every")
+      ok = number(options.dumpEvery) && options.dumpEvery > 0;
+    else if (flag == "--dump" && value)
+      options.dumpPath = argv[++i];
+    else if (flag == "--fail-open")
+      options.failOpen = true;
+    else if (flag == "--joypad")
+      options.joypad = true;
+    else
+      ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "robust_game: bad option %s\n", flag.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+
+  kit::HeadlessHost::Options hostOptions;
+  hostOptions.startMilliseconds = options.startMilliseconds;
+  hostOptions.randomSeed = options.seed;
+  hostOptions.captureAudio = false;
+  hostOptions.failOpen = options.failOpen;
+  kit::HeadlessHost host(hostOptions);
+  kit::InstallHost(&host);
+
+  std::FILE* dump = nullptr;
+  if (!options.dumpPath.empty() && !(dump = std::fopen(options.dumpPath.c_str(), "w"))) {
+    std::fprintf(stderr, "robust_game: cannot write %s\n", options.dumpPath.c_str());
+    return 2;
+  }
+
+  RandomPlayer randomPlayer(options.seed);
+  const Autopilot autopilot;
+  Joypad joypad;
+  host.onTick = [&](uint64_t tick) {
+    int padBits = 0;
+    bool button = false;
+    randomPlayer.Next(padBits, button);
+    if (scene == kScenePlay && figures.stages % 2 == 0) {
+      padBits = autopilot.Next();
+      button = true;
+      Autopilot::Shield();
+    }
+    if (options.joypad) {
+      joypad.Feed(tick, padBits, button);
+    } else {
+      FeedKeyboard(padBits);
+    }
+  };
+
+  frameCount = options.startFrame;
+  uint32_t lastFrameCount = frameCount;
+  uint64_t lastDumped = UINT64_MAX;
+  int lastScene = scene;
+  // Called before the main loop counts the pass, so a pass's presents (the title
+  // shows its own before the loop's) all see the frameCount of that pass.
+  host.onPresent = [&](const uint32_t*) {
+    Expect(frameCount - lastFrameCount <= 1, "frameCount moved by more than one in a pass");
+    lastFrameCount = frameCount;
+    figures.frames = frameCount - options.startFrame;
+    CheckRecords();
+    if (scene != lastScene) {
+      if (scene == kScenePlay) ++figures.stages;
+      if (scene == kSceneGameOver) ++figures.gameOvers;
+      if (scene == kSceneClear) ++figures.clears;
+      lastScene = scene;
+    }
+    if (dump && figures.frames % options.dumpEvery == 0 && figures.frames != lastDumped) {
+      DumpState(dump);
+      lastDumped = figures.frames;
+    }
+    if (figures.frames + 1 >= options.frames) host.CloseWindow();
+  };
+
+  const int status = WinMain(nullptr, nullptr, nullptr, 0);
+  if (dump) std::fclose(dump);
+  figures.frames = frameCount - options.startFrame;
+
+  std::printf("status: %d\n", status);
+  std::printf("frames run: %llu\n", static_cast<unsigned long long>(figures.frames));
+  std::printf("stages played: %llu\n", static_cast<unsigned long long>(figures.stages));
+  std::printf("game overs: %llu\n", static_cast<unsigned long long>(figures.gameOvers));
+  std::printf("clears: %llu\n", static_cast<unsigned long long>(figures.clears));
+  if (options.joypad) {
+    std::printf("unplugs: %llu\n", static_cast<unsigned long long>(figures.unplugs));
+    std::printf("ship moved after replug: %s\n", figures.shipMovedAfterReplug ? "yes" : "no");
+  }
+  std::printf("findings: %llu\n", static_cast<unsigned long long>(figures.findings));
+  for (const auto& [what, count] : figures.findingCounts) {
+    std::printf("  %llu x %s\n", static_cast<unsigned long long>(count), what.c_str());
+  }
+  return figures.findings ? kFindingsStatus : status;
+}
