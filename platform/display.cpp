@@ -62,15 +62,35 @@ uint32_t Multiply(uint32_t target, uint32_t color) {
          MultiplyChannel(target, color, 0);
 }
 
+// Four pixels at a time without a branch: the tiles mix black and coloured pixels so
+// finely that a test per pixel is mispredicted often enough to cost most of a frame.
+using FourPixels = uint32_t __attribute__((vector_size(16)));
+constexpr int kPixelsPerStep = 4;
+
+void DrawTransparentRow(uint32_t* to, const uint32_t* from, int count) {
+  int i = 0;
+  for (; i + kPixelsPerStep <= count; i += kPixelsPerStep) {
+    FourPixels source;
+    FourPixels target;
+    std::memcpy(&source, from + i, sizeof source);
+    std::memcpy(&target, to + i, sizeof target);
+    // All ones in the lanes whose source pixel is black, which keep the target's.
+    const FourPixels keep = reinterpret_cast<FourPixels>(source == kTransparentColor);
+    target = (target & keep) | (source & ~keep);
+    std::memcpy(to + i, &target, sizeof target);
+  }
+  for (; i < count; ++i) {
+    if (from[i] != kTransparentColor) to[i] = from[i];
+  }
+}
+
 void DrawImageRow(uint32_t* to, const uint32_t* from, int count, bool transparent) {
   if (blending == kBlendMultiply) {
     for (int i = 0; i < count; ++i) {
       if (!transparent || from[i] != kTransparentColor) to[i] = Multiply(to[i], from[i]);
     }
   } else if (transparent) {
-    for (int i = 0; i < count; ++i) {
-      if (from[i] != kTransparentColor) to[i] = from[i];
-    }
+    DrawTransparentRow(to, from, count);
   } else {
     std::memcpy(to, from, count * sizeof *to);
   }
