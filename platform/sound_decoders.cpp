@@ -77,11 +77,9 @@ bool TooLong(std::size_t samples, int rate, int channels) {
          samples / channels > static_cast<std::size_t>(rate) * kMaxSoundSeconds;
 }
 
-void AppendSamples(std::vector<int16_t>& samples, const void* bytes, std::size_t count) {
-  const std::size_t added = count / sizeof(int16_t);
-  if (added == 0) return;
-  samples.resize(samples.size() + added);
-  std::memcpy(samples.data() + samples.size() - added, bytes, added * sizeof(int16_t));
+// Appended rather than zeroed and copied over: a long piece of music is written once.
+void AppendSamples(std::vector<int16_t>& samples, const int16_t* from, std::size_t bytes) {
+  samples.insert(samples.end(), from, from + bytes / sizeof(int16_t));
 }
 
 std::string TooLongReason() {
@@ -189,11 +187,12 @@ bool DecodeMp3(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
   // Asked before decoding: once the end is reached it reports what was decoded.
   const off_t declared = mpg123_length(mh);
 
-  std::vector<uint8_t> chunk(kDecodeChunkBytes);
+  std::vector<int16_t> chunk(kDecodeChunkBytes / sizeof(int16_t));
   std::vector<int16_t>& samples = sound.samples;
   for (;;) {
     std::size_t done = 0;
-    const int result = mpg123_read(mh, chunk.data(), chunk.size(), &done);
+    const int result =
+        mpg123_read(mh, reinterpret_cast<unsigned char*>(chunk.data()), kDecodeChunkBytes, &done);
     if (result == MPG123_NEW_FORMAT) {
       long rate = 0;
       int channels = 0;
@@ -207,6 +206,13 @@ bool DecodeMp3(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
       sound.channels = channels;
       reason = CheckFormat(sound.rate, sound.channels);
       if (!reason.empty()) return false;
+      // Room for the length the file declares, when that is within the limits, spares
+      // regrowing the samples (and touching fresh pages) as they arrive.
+      const std::size_t declaredSamples =
+          declared > 0 ? static_cast<std::size_t>(declared) * sound.channels : 0;
+      if (samples.empty() && !TooLong(declaredSamples, sound.rate, sound.channels)) {
+        samples.reserve(declaredSamples);
+      }
     }
     AppendSamples(samples, chunk.data(), done);
     if (sound.channels != 0 && TooLong(samples.size(), sound.rate, sound.channels)) {
@@ -297,12 +303,13 @@ bool DecodeOgg(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
   constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
   constexpr int kWordBytes = 2;
   constexpr int kSigned = 1;
-  std::vector<char> chunk(kDecodeChunkBytes);
+  std::vector<int16_t> chunk(kDecodeChunkBytes / sizeof(int16_t));
   std::vector<int16_t>& samples = sound.samples;
   for (;;) {
     int section = 0;
-    const long got = ov_read(&file, chunk.data(), static_cast<int>(chunk.size()), kBigEndian,
-                             kWordBytes, kSigned, &section);
+    const long got =
+        ov_read(&file, reinterpret_cast<char*>(chunk.data()), static_cast<int>(kDecodeChunkBytes),
+                kBigEndian, kWordBytes, kSigned, &section);
     if (got == 0) break;
     if (got < 0) {
       reason = "corrupt Ogg Vorbis data (error " + std::to_string(got) + ")";
@@ -351,17 +358,20 @@ bool DecodeSound(const char* name, std::span<const uint8_t> bytes, DecodedSound&
   return decoded;
 }
 
+// A sound already in the device's format is kept as it is rather than copied.
 bool ConvertSound(const char* name, DecodedSound& sound, int rate, int channels) {
-  std::vector<int16_t> converted;
-  std::string reason;
-  if (!ConvertPcm(sound.samples.data(), sound.samples.size() * sizeof(int16_t), AUDIO_S16SYS,
-                  sound.channels, sound.rate, channels, rate, converted, reason)) {
-    Log("sound %s: %s", name, reason.c_str());
-    return false;
+  if (sound.rate != rate || sound.channels != channels) {
+    std::vector<int16_t> converted;
+    std::string reason;
+    if (!ConvertPcm(sound.samples.data(), sound.samples.size() * sizeof(int16_t), AUDIO_S16SYS,
+                    sound.channels, sound.rate, channels, rate, converted, reason)) {
+      Log("sound %s: %s", name, reason.c_str());
+      return false;
+    }
+    sound.samples = std::move(converted);
+    sound.rate = rate;
+    sound.channels = channels;
   }
-  sound.samples = std::move(converted);
-  sound.rate = rate;
-  sound.channels = channels;
   if (sound.Frames() == 0) {
     Log("sound %s: nothing is left of it at %d Hz", name, rate);
     return false;
