@@ -1,0 +1,391 @@
+"""The real game in a real X server, played through xdotool, seen by screenshots
+and heard through SDL's disk audio driver.
+
+Run by game_window.sh, which starts Xvfb and exports DISPLAY:
+    game_window.py play|close|missing-map TILEWING MEDIA_DIR
+
+Every wait has a deadline, so a game that hangs fails the test instead of stalling it.
+"""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+from PIL import Image
+
+RATE = 44100  # the kit's audio device: 44100 Hz, stereo, signed 16-bit
+FRAME_BYTES = 4
+SHIP_START = (0, 200)  # the ship's top-left corner when a stage begins
+SHIP_SIZE = 64
+PIXEL_TOLERANCE = 24  # per channel: the JPEG background decodes a little differently
+SAME_SHARE = 0.99  # share of pixels within tolerance for two pictures to be the same
+MUSIC_MATCH = 0.9  # normalized correlation of the captured audio with a decoded file
+STEP_SECONDS = 10
+ESCAPE_SECONDS = 2.0
+REPEAT_DELAY_MS = 2000  # a key held through a step never auto-repeats
+MAP_ERROR = "map.dat読み込みエラー"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_until(what, test, seconds=STEP_SECONDS, period=0.1):
+    deadline = time.monotonic() + seconds
+    while True:
+        result = test()
+        if result is not None and result is not False:
+            return result
+        if time.monotonic() > deadline:
+            fail("timed out waiting for " + what)
+        time.sleep(period)
+
+
+def run(*command, seconds=STEP_SECONDS):
+    return subprocess.run(command, check=True, timeout=seconds, capture_output=True,
+                          text=True).stdout
+
+
+# --- X: what xdotool does not offer --------------------------------------------------
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+X_CLIENT_MESSAGE = 33
+XKB_USE_CORE_KEYBOARD = 0x100
+REPEAT_INTERVAL_MS = 100
+
+xlib = ctypes.CDLL("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                            ctypes.POINTER(XEvent)]
+xlib.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
+                                      ctypes.c_uint]
+for name in ("XFlush", "XCloseDisplay"):
+    getattr(xlib, name).argtypes = [ctypes.c_void_p]
+
+
+def with_display(action):
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    try:
+        action(display)
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def set_long_repeat_delay():
+    with_display(lambda d: xlib.XkbSetAutoRepeatRate(d, XKB_USE_CORE_KEYBOARD, REPEAT_DELAY_MS,
+                                                     REPEAT_INTERVAL_MS))
+
+
+def ask_window_to_close(window):
+    """What a window manager's close button sends: WM_DELETE_WINDOW."""
+    def send(display):
+        event = XEvent()
+        event.client.type = X_CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    with_display(send)
+
+
+def xdotool(*args):
+    return run("xdotool", *args)
+
+
+def tap(key):
+    xdotool("keydown", key)
+    time.sleep(0.15)
+    xdotool("keyup", key)
+
+
+def hold(keys, seconds):
+    xdotool("keydown", *keys)
+    time.sleep(seconds)
+    xdotool("keyup", *keys)
+
+
+# --- pictures -------------------------------------------------------------------------
+
+def screenshot(folder):
+    path = os.path.join(folder, "screen.png")
+    run("import", "-window", "root", "png:" + path)
+    return np.asarray(Image.open(path).convert("RGB")).astype(np.int16)
+
+
+def picture(path):
+    return np.asarray(Image.open(path).convert("RGB")).astype(np.int16)
+
+
+def differs(a, b):
+    """Per pixel: True where the two pictures differ beyond the tolerance."""
+    return np.abs(a - b).max(axis=2) > PIXEL_TOLERANCE
+
+
+def same_share(a, b, ignore=None):
+    mask = differs(a, b)
+    if ignore is not None:
+        x, y, w, h = ignore
+        mask[y:y + h, x:x + w] = False
+    return 1.0 - mask.mean()
+
+
+def box(mask):
+    """Left, top, right and bottom of the pixels set in the mask, or None."""
+    ys, xs = np.nonzero(mask)
+    if len(xs) == 0:
+        return None
+    return xs.min(), ys.min(), xs.max(), ys.max()
+
+
+def keep(folder, shot, name):
+    """Keeps a screenshot where the test's log points to, for a person to look at."""
+    Image.fromarray(shot.astype(np.uint8)).save(os.path.join(folder, name + ".png"))
+
+
+# --- sound ----------------------------------------------------------------------------
+
+def decoded(path, seconds):
+    raw = subprocess.run(["mpg123", "-q", "-s", "-r", str(RATE), "--stereo", path],
+                         check=True, timeout=STEP_SECONDS, capture_output=True).stdout
+    samples = np.frombuffer(raw, dtype="<i2").reshape(-1, 2)
+    return samples[:int(seconds * RATE), 0].astype(np.float64)
+
+
+def captured(path, from_byte=0):
+    with open(path, "rb") as f:
+        f.seek(from_byte - from_byte % FRAME_BYTES)
+        raw = f.read()
+    raw = raw[:len(raw) - len(raw) % FRAME_BYTES]
+    return np.frombuffer(raw, dtype="<i2").reshape(-1, 2)[:, 0].astype(np.float64)
+
+
+def best_match(audio, reference):
+    """The highest normalized correlation of the reference with a stretch of the audio,
+    and where that stretch begins."""
+    n = len(reference)
+    if len(audio) < n:
+        return 0.0, 0
+    size = 1 << int(np.ceil(np.log2(len(audio) + n)))
+    products = np.fft.irfft(np.fft.rfft(audio, size) * np.conj(np.fft.rfft(reference, size)),
+                            size)[:len(audio) - n + 1]
+    energy = np.concatenate(([0.0], np.cumsum(audio * audio)))
+    windows = energy[n:] - energy[:-n]
+    norms = np.sqrt(np.maximum(windows, 1e-9) * np.dot(reference, reference))
+    scores = products / norms
+    scores[windows < 1e-3 * np.dot(reference, reference)] = 0.0  # silence matches nothing
+    at = int(np.argmax(scores))
+    return float(scores[at]), at
+
+
+def audio_seconds(path, from_byte=0):
+    return max(os.path.getsize(path) - from_byte, 0) / (RATE * FRAME_BYTES) \
+        if os.path.exists(path) else 0.0
+
+
+# --- the game -------------------------------------------------------------------------
+
+class Game:
+    def __init__(self, tilewing, folder):
+        self.folder = folder
+        self.audio = os.path.join(folder, "audio.raw")
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="disk",
+                   SDL_DISKAUDIOFILE=self.audio)
+        self.stderr_path = os.path.join(folder, "stderr.txt")
+        self.stderr = open(self.stderr_path, "w")
+        self.process = subprocess.Popen([tilewing], cwd=folder, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+    def window(self):
+        found = run("xdotool", "search", "--sync", "--name", "^Tilewing$").split()
+        xdotool("windowfocus", "--sync", found[0])
+        return int(found[0])
+
+    def wait_exit(self, seconds):
+        try:
+            status = self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            fail("the game did not end within %.1f s" % seconds)
+        self.stderr.close()
+        return status
+
+    def errors(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def linked_media(media):
+    folder = tempfile.mkdtemp(prefix="tilewing-window-")
+    os.symlink(media, os.path.join(folder, "media"))
+    return folder
+
+
+def wait_for_picture(what, folder, expected, ignore=None):
+    """The first screenshot that shows the expected picture."""
+    def shows():
+        shot = screenshot(folder)
+        return shot if same_share(shot, expected, ignore) >= SAME_SHARE else None
+    shot = wait_until(what + " on screen", shows)
+    print(what + " on screen")
+    return shot
+
+
+def wait_for_title(game, media):
+    wait_for_picture("the title picture", game.folder,
+                     picture(os.path.join(media, "gametitle.bmp")))
+
+
+def check_music(audio, music, what):
+    score, _ = best_match(audio, music)
+    if score < MUSIC_MATCH:
+        fail("%s not found in the audio (best match %.2f)" % (what, score))
+    print("%s heard (match %.2f)" % (what, score))
+
+
+def play(tilewing, media):
+    folder = linked_media(media)
+    game = Game(tilewing, folder)
+    try:
+        game.window()
+        wait_for_title(game, media)
+
+        # The title music starts once everything is loaded; its first half second
+        # must be in the audio as the decoder gives it.
+        title_music = decoded(os.path.join(media, "Funk Game Loop.mp3"), 0.5)
+        wait_until("two seconds of audio", lambda: audio_seconds(game.audio) >= 2.0)
+        heard = captured(game.audio)
+        if np.abs(heard).max() == 0:
+            fail("the title plays silence")
+        check_music(heard, title_music, "the title music")
+
+        # A key press and release starts the stage over the background.
+        before_key = os.path.getsize(game.audio)
+        tap("space")
+        background = picture(os.path.join(media, "back01.jpg"))
+        ship_box = SHIP_START + (SHIP_SIZE, SHIP_SIZE)
+        start = wait_for_picture("the stage's background", folder, background, ship_box)
+        keep(folder, start, "stage-start")
+
+        # The stage music replaces the title music: a stretch matching the stage
+        # music alone this closely leaves no room for the title music beside it.
+        stage_music = decoded(os.path.join(media, "Movement Proposition.mp3"), 0.5)
+        wait_until("audio after the key",
+                   lambda: audio_seconds(game.audio, before_key) >= 3.0)
+        after_key = captured(game.audio, before_key)
+        check_music(after_key, stage_music, "the stage music")
+
+        # Down and right held: the ship leaves its start, and nothing else is drawn.
+        hold(["Down", "Right"], 0.4)
+        moved = screenshot(folder)
+        keep(folder, moved, "moved")
+        x, y, w, h = ship_box
+        if differs(moved, background)[y:y + h, x:x + w].mean() > 1 - SAME_SHARE:
+            fail("the ship is still at its start")
+        ship = box(differs(moved, background))
+        if ship is None or ship[0] <= x or ship[1] <= y or ship[2] - ship[0] > SHIP_SIZE + 8:
+            fail("after down and right the ship is not alone, right of and below its start: "
+                 + str(ship))
+        print("ship moved to", ship[:2])
+
+        # Fire held: shots fly out to the right of the ship, which stays put.
+        xdotool("keydown", "z")
+        time.sleep(0.5)
+        fired = screenshot(folder)
+        xdotool("keyup", "z")
+        keep(folder, fired, "fired")
+        drawn = box(differs(fired, background))
+        if drawn is None or abs(drawn[0] - ship[0]) > 4 or drawn[2] - ship[2] < 2 * SHIP_SIZE:
+            fail("no shots to the right of the ship: ship %s, drawn %s" % (ship, drawn))
+        print("shots fired, drawn as far as x", drawn[2])
+
+        # Escape held ends the program at the start of the next frame.
+        xdotool("keydown", "Escape")
+        held_at = time.monotonic()
+        status = game.wait_exit(ESCAPE_SECONDS + 1)
+        took = time.monotonic() - held_at
+        xdotool("keyup", "Escape")
+        if status != 0 or took > ESCAPE_SECONDS:
+            fail("Escape held: status %d after %.2f s" % (status, took))
+        print("Escape held: status 0 after %.2f s" % took)
+    finally:
+        game.stop()
+    shutil.rmtree(folder)
+
+
+def close(tilewing, media):
+    folder = linked_media(media)
+    game = Game(tilewing, folder)
+    try:
+        window = game.window()
+        wait_for_title(game, media)
+        ask_window_to_close(window)
+        status = game.wait_exit(STEP_SECONDS)
+        if status != 0:
+            fail("closing the window at the title: status %d" % status)
+        print("window closed at the title: status 0")
+    finally:
+        game.stop()
+    shutil.rmtree(folder)
+
+
+def missing_map(tilewing, media):
+    folder = tempfile.mkdtemp(prefix="tilewing-window-")
+    shutil.copytree(media, os.path.join(folder, "media"))
+    os.remove(os.path.join(folder, "media", "map01.dat"))
+    game = Game(tilewing, folder)
+    try:
+        # Until it ends, the screen stays black: the window never shows a frame.
+        looks = 0
+        while game.process.poll() is None:
+            if screenshot(folder).max() > 0:
+                fail("something was presented without a map")
+            looks += 1
+        status = game.wait_exit(STEP_SECONDS)
+    finally:
+        game.stop()
+    errors = game.errors()
+    if status != 1 or MAP_ERROR not in errors:
+        fail("without map01.dat: status %d, stderr:\n%s" % (status, errors))
+    if os.path.exists(game.audio) and np.abs(captured(game.audio)).max() > 0:
+        fail("something was played without a map")
+    print("without map01.dat: status 1, the screen black in %d screenshots, and on stderr:"
+          % looks, next(line for line in errors.splitlines() if MAP_ERROR in line))
+    shutil.rmtree(folder)
+
+
+CASES = {"play": play, "close": close, "missing-map": missing_map}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+        fail("usage: game_window.py %s TILEWING MEDIA_DIR" % "|".join(CASES))
+    set_long_repeat_delay()
+    CASES[sys.argv[1]](os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3]))
