@@ -1,10 +1,10 @@
 // The line reader as the game's map and pattern readers meet it.
+#include "textfile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "textfile.h"
 
 namespace {
 
