@@ -212,7 +212,8 @@ def funk_game_loop(rng):
             if s == 14:
                 loop.add("drums", at + s, drums.open_hat, 0.3)
             else:
-                loop.add("drums", at + s + 0.06 * (s % 2), drums.hat, 0.3, 0.8 if s % 2 == 0 else 0.4)
+                swing = 0.06 * (s % 2)  # off-beat sixteenths fall a little late
+                loop.add("drums", at + s + swing, drums.hat, 0.3, 0.8 if s % 2 == 0 else 0.4)
         line = [(s, root + (seventh if d == "7th" else d), n) for s, d, n in FUNK_BASS]
         play_part(loop, bar, line, bass, "bass")
         for s, n in FUNK_STABS:

@@ -364,8 +364,9 @@ def enemy_spinner(s, f):  # yellow ring
 
 def enemy_bat(s, f):  # magenta bat
     tip = 4 if f == 0 else 26
-    s.polygon([(14, 15), (26, tip), (28, 14), (22, 17)], (210, 60, 160, 255), (255, 150, 220, 255), 0.6)
-    s.polygon([(14, 17), (26, 32 - tip), (28, 18), (22, 15)], (170, 40, 130, 255), (255, 150, 220, 255), 0.6)
+    rim = (255, 150, 220, 255)
+    s.polygon([(14, 15), (26, tip), (28, 14), (22, 17)], (210, 60, 160, 255), rim, 0.6)
+    s.polygon([(14, 17), (26, 32 - tip), (28, 18), (22, 15)], (170, 40, 130, 255), rim, 0.6)
     s.ellipse((5, 11, 19, 21), (230, 90, 180, 255), (255, 190, 230, 255), 0.6)
     s.circle(9, 15, 1.5, (255, 255, 120, 255))
     s.circle(9, 18, 1.5, (255, 255, 120, 255))
@@ -505,7 +506,8 @@ def starfield(rng, top=(4, 4, 20), bottom=(22, 10, 36), stars=260):
     d = ImageDraw.Draw(img)
     for y in range(SCREEN[1]):
         f = y / (SCREEN[1] - 1)
-        d.line([0, y, SCREEN[0], y], fill=tuple(round(a + (b - a) * f) for a, b in zip(top, bottom)))
+        colour = tuple(round(a + (b - a) * f) for a, b in zip(top, bottom))
+        d.line([0, y, SCREEN[0], y], fill=colour)
     for _ in range(stars):
         x, y = rng.randrange(SCREEN[0]), rng.randrange(SCREEN[1])
         v = rng.randint(70, 230)

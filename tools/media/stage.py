@@ -167,7 +167,8 @@ def _solid_cells(ceiling, floor):
 def _open_sides(cells, r, c):
     """Sides of a solid cell that face an empty cell (the map's edges count as rock)."""
     mask = 0
-    for bit, dr, dc in ((OPEN_UP, -1, 0), (OPEN_RIGHT, 0, 1), (OPEN_DOWN, 1, 0), (OPEN_LEFT, 0, -1)):
+    sides = ((OPEN_UP, -1, 0), (OPEN_RIGHT, 0, 1), (OPEN_DOWN, 1, 0), (OPEN_LEFT, 0, -1))
+    for bit, dr, dc in sides:
         rr, cc = r + dr, c + dc
         if 0 <= rr < ROWS and 0 <= cc < WIDTH and cells[rr][cc] is None:
             mask |= bit
