@@ -124,23 +124,37 @@ void CheckRecords() {
 }
 
 // --- the state dump -----------------------------------------------------------------
+// One line a dumped pass, in the whole-game runs' format: the scene, the scroll, the
+// ship, the live slots as runs of indices and a checksum of the frame's pixels.
 
-void DumpSlots(std::FILE* out, const char* name, const Actor* slots, int count) {
-  std::fprintf(out, " %s", name);
+std::string LiveSlots(const Actor* slots, int count) {
+  std::string list;
   for (int i = 0; i < count; ++i) {
-    if (slots[i].life > 0) {
-      std::fprintf(out, " %d:%.9g,%.9g,%d", i, slots[i].x, slots[i].y, slots[i].life);
-    }
+    if (slots[i].life <= 0) continue;
+    int last = i;
+    while (last + 1 < count && slots[last + 1].life > 0) ++last;
+    if (!list.empty()) list += ',';
+    list += std::to_string(i);
+    if (last > i) list += '-' + std::to_string(last);
+    i = last;
   }
+  return "[" + list + "]";
 }
 
-void DumpState(std::FILE* out) {
-  std::fprintf(out, "scene %d frameCount %u scrollX %d ship %.9g,%.9g", scene, frameCount, scrollX,
-               player.x, player.y);
-  DumpSlots(out, "shots", shots, kShotCount);
-  DumpSlots(out, "enemies", enemies, kEnemySlots);
-  DumpSlots(out, "bullets", enemyBullets, kBulletSlots);
-  std::fprintf(out, "\n");
+uint32_t Checksum(const uint32_t* frame) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (int i = 0; i < kit::kScreenWidth * kit::kScreenHeight; ++i)
+    hash = (hash ^ frame[i]) * 16777619u;
+  return hash;
+}
+
+void DumpState(std::FILE* out, const uint32_t* frame) {
+  std::fprintf(
+      out,
+      "frame=%u scene=%d scrollX=%d ship=(%.3f,%.3f) shots=%s enemies=%s bullets=%s pixels=%08x\n",
+      frameCount, scene, scrollX, player.x, player.y, LiveSlots(shots, kShotCount).c_str(),
+      LiveSlots(enemies, kEnemySlots).c_str(), LiveSlots(enemyBullets, kBulletSlots).c_str(),
+      Checksum(frame));
 }
 
 // --- the player ------------------------------------------------------------------------
@@ -369,7 +383,7 @@ int main(int argc, char** argv) {
   int lastScene = scene;
   // Called before the main loop counts the pass, so a pass's presents (the title
   // shows its own before the loop's) all see the frameCount of that pass.
-  host.onPresent = [&](const uint32_t*) {
+  host.onPresent = [&](const uint32_t* frame) {
     Expect(frameCount - lastFrameCount <= 1, "frameCount moved by more than one in a pass");
     lastFrameCount = frameCount;
     figures.frames = frameCount - options.startFrame;
@@ -381,7 +395,7 @@ int main(int argc, char** argv) {
       lastScene = scene;
     }
     if (dump && figures.frames % options.dumpEvery == 0 && figures.frames != lastDumped) {
-      DumpState(dump);
+      DumpState(dump, frame);
       lastDumped = figures.frames;
     }
     if (figures.frames + 1 >= options.frames) host.CloseWindow();
