@@ -1,0 +1,77 @@
+// Sound latency through the kit's mixer: how many frames of the mix pass between
+// PlaySoundHandle and the sound's first samples, with the call made at many points of
+// the device's buffer cycle. The headless host mixes exactly the audio its virtual
+// time covers, in pieces of one device buffer at most, as a device's callback would.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "figures.h"
+#include "headless_host.h"
+#include "kit.h"
+#include "kit_internal.h"
+#include "sound_decoders.h"
+
+namespace {
+
+constexpr const char* kSound = "media\\shoot22.wav";
+constexpr int kTrials = 40;
+constexpr int kListenMs = 100;
+constexpr int kPlayOnce = 1;
+constexpr int kRestart = 1;
+
+// The first frame of the sound, as the kit holds it, that is not silent.
+long FirstSoundingFrame(const kit::AudioFormat& format) {
+  const std::string name = kit::PlatformPath(kSound);
+  std::ifstream file(name, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  kit::DecodedSound sound;
+  if (!kit::DecodeSound(name.c_str(), bytes, sound) ||
+      !kit::ConvertSound(name.c_str(), sound, format.rate, format.channels)) {
+    return -1;
+  }
+  const auto first = std::ranges::find_if(sound.samples, [](int16_t s) { return s != 0; });
+  if (first == sound.samples.end()) return -1;
+  return static_cast<long>(first - sound.samples.begin()) / format.channels;
+}
+
+}  // namespace
+
+int main() {
+  if (!bench::MediaPresent()) return 1;
+  static kit::HeadlessHost host;
+  kit::InstallHost(&host);
+  if (StartKit() != 0) return 1;
+  const kit::AudioFormat format = host.Audio();
+  const SoundHandle sound = OpenSoundFile(kSound, 1);
+  const long lead = FirstSoundingFrame(format);
+  if (sound == -1 || lead < 0) {
+    std::fprintf(stderr, "%s cannot be played\n", kSound);
+    return 1;
+  }
+
+  long worst = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    // A wait of 1 to 40 ms first, so the call lands at a different point each time.
+    host.PumpEvents(trial + 1);
+    host.ClearCapturedAudio();
+    PlaySoundHandle(sound, kPlayOnce, kRestart);
+    host.PumpEvents(kListenMs);
+    const std::vector<int16_t>& mix = host.CapturedAudio();
+    const auto first = std::ranges::find_if(mix, [](int16_t s) { return s != 0; });
+    const long delay = first == mix.end()
+                           ? static_cast<long>(mix.size()) / format.channels
+                           : static_cast<long>(first - mix.begin()) / format.channels - lead;
+    worst = std::max(worst, delay);
+    StopSoundHandle(sound);
+  }
+  EndKit();
+  bench::PrintFigure("PlaySoundHandle to first samples in the mix, worst (frames)",
+                     std::to_string(worst), "<= " + std::to_string(format.bufferFrames),
+                     bench::Judge(worst <= format.bufferFrames));
+  return 0;
+}

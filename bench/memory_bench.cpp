@@ -1,0 +1,134 @@
+// Memory: the peak resident memory of the game played in the headless host with the
+// real media (title, then the stage with fire held, until the window closes), against
+// the bytes its pictures and sounds take decoded plus 32 MB for everything else.
+//
+// With "--copies" it checks instead, in a fresh process, that a sound opened with ten
+// buffers holds one copy of its samples: the resident memory it adds over its samples.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "figures.h"
+#include "headless_host.h"
+#include "host.h"
+#include "images.h"
+#include "kit.h"
+#include "kit_internal.h"
+#include "sound_decoders.h"
+
+namespace {
+
+constexpr double kAllowanceMb = 32.0;
+constexpr double kBytesPerMb = 1024.0 * 1024.0;
+constexpr double kTargetCopies = 1.0;
+constexpr double kCopiesSlack = 0.1;  // the file's bytes and the allocator's rounding
+
+constexpr uint64_t kPressTick = 40;    // the title waits from tick 30 on
+constexpr uint64_t kCloseTick = 1500;  // 25 s of play at 60 frames a second
+constexpr int kMostBuffers = 10;
+
+constexpr const char* kPictures[] = {
+    "media\\gametitle.bmp", "media\\ClearPic.bmp", "media\\OverPic.bmp", "media\\back01.jpg",
+    "media\\map01.bmp",     "media\\zako01.bmp",   "media\\teki01.bmp",  "media\\tekitama.bmp",
+    "media\\jiki.bmp",      "media\\tama.bmp",     "media\\bakuen.bmp",  "media\\bakuenj.bmp"};
+constexpr const char* kSounds[] = {"media\\Funk Game Loop.mp3", "media\\Movement Proposition.mp3",
+                                   "media\\bom35.wav",          "media\\don18_c.wav",
+                                   "media\\shoot22.wav",        "media\\hit_p07.wav",
+                                   "media\\gun11_r.wav"};
+constexpr const char* kLongestMusic = "media\\Movement Proposition.mp3";
+
+double ResidentMb() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kBytesPerMb;
+}
+
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0 / kBytesPerMb;
+}
+
+// The samples of a sound as the kit holds them, in the host's format; 0 on failure.
+std::size_t DecodedSoundBytes(const char* path, const kit::AudioFormat& format) {
+  const std::string name = kit::PlatformPath(path);
+  std::ifstream file(name, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  kit::DecodedSound sound;
+  if (!kit::DecodeSound(name.c_str(), bytes, sound) ||
+      !kit::ConvertSound(name.c_str(), sound, format.rate, format.channels)) {
+    return 0;
+  }
+  return sound.samples.size() * sizeof(int16_t);
+}
+
+int MeasurePeak() {
+  kit::HeadlessHost::Options options;
+  options.captureAudio = false;
+  static kit::HeadlessHost host(options);
+  host.onTick = [](uint64_t tick) {
+    kit::SetKeyDown(kit::scan::kZ, tick == kPressTick || tick > kPressTick + 1);
+    if (tick == kCloseTick) host.CloseWindow();
+  };
+  kit::InstallHost(&host);
+  if (WinMain(nullptr, nullptr, nullptr, 0) != 0 || host.Presents() < kCloseTick / 2) {
+    std::fprintf(stderr, "the game did not play its stage to the end of the run\n");
+    return 1;
+  }
+  const double peakMb = PeakResidentMb();
+
+  std::size_t pixelBytes = 0;
+  for (const char* path : kPictures) {
+    kit::Picture picture;
+    if (kit::LoadPicture(path, picture)) pixelBytes += picture.pixels.size() * sizeof(uint32_t);
+  }
+  std::size_t sampleBytes = 0;
+  for (const char* path : kSounds) sampleBytes += DecodedSoundBytes(path, host.Audio());
+  const double mediaMb = static_cast<double>(pixelBytes + sampleBytes) / kBytesPerMb;
+  const double limitMb = mediaMb + kAllowanceMb;
+
+  bench::PrintFigure("decoded pixels + samples (MB)",
+                     bench::Fixed(static_cast<double>(pixelBytes) / kBytesPerMb, 1) + " + " +
+                         bench::Fixed(static_cast<double>(sampleBytes) / kBytesPerMb, 1),
+                     "-", bench::Verdict::kPrintedOnly);
+  bench::PrintFigure("peak resident memory (MB)", bench::Fixed(peakMb, 1),
+                     "<= " + bench::Fixed(limitMb, 1) + " (media + 32)",
+                     bench::Judge(peakMb <= limitMb));
+  return 0;
+}
+
+int MeasureCopies() {
+  kit::HeadlessHost::Options options;
+  options.captureAudio = false;
+  static kit::HeadlessHost host(options);
+  kit::InstallHost(&host);
+  if (StartKit() != 0) return 1;
+  const double beforeMb = ResidentMb();
+  if (OpenSoundFile(kLongestMusic, kMostBuffers) == -1) return 1;
+  const double addedMb = ResidentMb() - beforeMb;
+  const double samplesMb =
+      static_cast<double>(DecodedSoundBytes(kLongestMusic, host.Audio())) / kBytesPerMb;
+  if (samplesMb <= 0) return 1;
+  const double copies = addedMb / samplesMb;
+  bench::PrintFigure("copies of the samples of a sound with 10 buffers", bench::Fixed(copies, 2),
+                     "1", bench::Judge(copies <= kTargetCopies + kCopiesSlack));
+  EndKit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!bench::MediaPresent()) return 1;
+  if (argc > 1 && std::string(argv[1]) == "--copies") return MeasureCopies();
+  return MeasurePeak();
+}
