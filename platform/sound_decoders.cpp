@@ -123,7 +123,30 @@ bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int
 
 // --- WAV -------------------------------------------------------------------------------
 
+// SDL takes a chunk's stated length on trust and allocates it before reading, so a
+// file of a few bytes could ask for 4 GiB. Every chunk up to the samples' must fit in
+// the file; SDL reads no further.
+bool WavChunksFitFile(std::span<const uint8_t> bytes, std::string& reason) {
+  constexpr std::size_t kFirstChunkAt = 12;  // after "RIFF", the RIFF size and "WAVE"
+  constexpr std::size_t kChunkHeaderBytes = 8;
+  std::size_t at = kFirstChunkAt;
+  while (at + kChunkHeaderBytes <= bytes.size()) {
+    const uint8_t* header = bytes.data() + at;
+    const uint32_t length =
+        header[4] | header[5] << 8 | header[6] << 16 | static_cast<uint32_t>(header[7]) << 24;
+    if (length > bytes.size() - at - kChunkHeaderBytes) {
+      reason = "its \"" + std::string(reinterpret_cast<const char*>(header), 4) +
+               "\" chunk claims " + std::to_string(length) + " bytes, more than the file holds";
+      return false;
+    }
+    if (StartsWith(bytes, at, "data")) break;
+    at += kChunkHeaderBytes + length + (length & 1);
+  }
+  return true;
+}
+
 bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound& sound, std::string& reason) {
+  if (!WavChunksFitFile(bytes, reason)) return false;
   // SDL otherwise plays a truncated file up to its last whole block.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
