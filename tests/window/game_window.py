@@ -278,30 +278,25 @@ def play(tilewing, media):
         game.window()
         wait_for_title(game, media)
 
-        # The title music starts once everything is loaded; its first half second
-        # must be in the audio as the decoder gives it.
+        # The title music starts just before the title is first shown; its first half
+        # second must be in the audio as the decoder gives it.
+        title_shown = os.path.getsize(game.audio)
         title_music = decoded(os.path.join(media, "Funk Game Loop.mp3"), 0.5)
-        wait_until("two seconds of audio", lambda: audio_seconds(game.audio) >= 2.0)
+        wait_until("a second of audio at the title",
+                   lambda: audio_seconds(game.audio, title_shown) >= 1.0)
         heard = captured(game.audio)
         if np.abs(heard).max() == 0:
             fail("the title plays silence")
         check_music(heard, title_music, "the title music")
 
-        # A key press and release starts the stage over the background.
+        # A key press and release starts the stage over the background. The rock comes
+        # in after about six seconds; until then only the ship and its shots are drawn.
         before_key = os.path.getsize(game.audio)
         tap("space")
         background = picture(os.path.join(media, "back01.jpg"))
         ship_box = SHIP_START + (SHIP_SIZE, SHIP_SIZE)
         start = wait_for_picture("the stage's background", folder, background, ship_box)
         keep(folder, start, "stage-start")
-
-        # The stage music replaces the title music: a stretch matching the stage
-        # music alone this closely leaves no room for the title music beside it.
-        stage_music = decoded(os.path.join(media, "Movement Proposition.mp3"), 0.5)
-        wait_until("audio after the key",
-                   lambda: audio_seconds(game.audio, before_key) >= 3.0)
-        after_key = captured(game.audio, before_key)
-        check_music(after_key, stage_music, "the stage music")
 
         # Down and right held: the ship leaves its start, and nothing else is drawn.
         hold(["Down", "Right"], 0.4)
@@ -326,6 +321,13 @@ def play(tilewing, media):
         if drawn is None or abs(drawn[0] - ship[0]) > 4 or drawn[2] - ship[2] < 2 * SHIP_SIZE:
             fail("no shots to the right of the ship: ship %s, drawn %s" % (ship, drawn))
         print("shots fired, drawn as far as x", drawn[2])
+
+        # The stage music replaces the title music: a stretch matching the stage
+        # music alone this closely leaves no room for the title music beside it.
+        stage_music = decoded(os.path.join(media, "Movement Proposition.mp3"), 0.5)
+        wait_until("audio after the key",
+                   lambda: audio_seconds(game.audio, before_key) >= 2.0)
+        check_music(captured(game.audio, before_key), stage_music, "the stage music")
 
         # Escape held ends the program at the start of the next frame.
         xdotool("keydown", "Escape")
