@@ -159,8 +159,8 @@ void DumpState(std::FILE* out, const uint32_t* frame) {
 
 // --- the player ------------------------------------------------------------------------
 
-// Holds a direction for a while, fires most of the time and taps a key now and
-// then, which also leaves the title; never Escape, which would end the run.
+// Holds a direction for a while and fires most of the time; fire let go and pressed
+// again also leaves the title. Never Escape, which would end the run.
 class RandomPlayer {
  public:
   explicit RandomPlayer(uint32_t seed) : random_(seed) {}
@@ -171,9 +171,9 @@ class RandomPlayer {
       direction_ = kDirections[Draw(std::size(kDirections) - 1)];
       holdTicks_ = static_cast<int>(Draw(kLongestHold));
     }
-    firing_ = Draw(kFireOneIn) != 0;
-    padBits = direction_ | (firing_ ? kPadFire : 0);
-    button = firing_;
+    const bool firing = Draw(kFireOneIn) != 0;
+    padBits = direction_ | (firing ? kPadFire : 0);
+    button = firing;
   }
 
  private:
@@ -194,7 +194,6 @@ class RandomPlayer {
   std::mt19937 random_;
   int direction_ = 0;
   int holdTicks_ = 0;
-  bool firing_ = false;
 };
 
 // Flies every other stage: keeps to the open rows of the map ahead, then lines up
@@ -209,6 +208,16 @@ class Autopilot {
     if (player.y < targetY - kDeadZone) padBits |= kPadDown;
     if (player.y > targetY + kDeadZone) padBits |= kPadUp;
     return padBits;
+  }
+
+  // Frees the enemy bullets near the ship: the autopilot cannot dodge, and without
+  // this it would hardly ever see the formation or a clear.
+  static void Shield() {
+    for (Actor& bullet : enemyBullets) {
+      const float dx = bullet.x - (player.x + kShipBoxMiddle);
+      const float dy = bullet.y - (player.y + kShipBoxMiddle);
+      if (bullet.life > 0 && dx * dx + dy * dy < kShieldRadius * kShieldRadius) bullet.life = 0;
+    }
   }
 
  private:
@@ -250,18 +259,6 @@ class Autopilot {
     return static_cast<float>(bestRow * kTileSize + kTileSize / 2 - kShipBoxMiddle);
   }
 
-  // Frees the enemy bullets near the ship: the autopilot cannot dodge, and without
-  // this it would hardly ever see the formation or a clear.
- public:
-  static void Shield() {
-    for (Actor& bullet : enemyBullets) {
-      const float dx = bullet.x - (player.x + kShipBoxMiddle);
-      const float dy = bullet.y - (player.y + kShipBoxMiddle);
-      if (bullet.life > 0 && dx * dx + dy * dy < kShieldRadius * kShieldRadius) bullet.life = 0;
-    }
-  }
-
- private:
   static float CoreLineY() {
     return static_cast<float>(formationY + kCoreRowY + kTileSize / 2 - kShotLine);
   }
