@@ -45,23 +45,6 @@ static void LoadSounds() {
   gunSound = OpenSoundFile("media\\gun11_r.wav", kSoundBuffers);
 }
 
-static void RunScene() {
-  switch (scene) {
-    case kSceneTitle:
-      RunTitleScene();
-      break;
-    case kScenePlay:
-      RunPlayScene();
-      break;
-    case kSceneGameOver:
-      RunGameOverScene();
-      break;
-    case kSceneClear:
-      RunClearScene();
-      break;
-  }
-}
-
 // The readers report their own failures; the program then ends before showing a frame.
 int WinMain(void*, void*, char*, int) {
   ChangeWindowMode(0);
@@ -82,7 +65,7 @@ int WinMain(void*, void*, char*, int) {
 
   while (ProcessMessage() == 0 && IsKeyDown(kScanEscape) == 0) {
     ClearDrawTarget();
-    RunScene();
+    RunCurrentScene();
     PresentFrame();
     ++frameCount;
   }

@@ -118,3 +118,20 @@ void RunClearScene() {
   UpdateClearDebris();
   ReturnToTitleInTime();
 }
+
+void RunCurrentScene() {
+  switch (scene) {
+    case kSceneTitle:
+      RunTitleScene();
+      break;
+    case kScenePlay:
+      RunPlayScene();
+      break;
+    case kSceneGameOver:
+      RunGameOverScene();
+      break;
+    case kSceneClear:
+      RunClearScene();
+      break;
+  }
+}

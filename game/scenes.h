@@ -20,3 +20,4 @@ void RunTitleScene();
 void RunPlayScene();
 void RunGameOverScene();
 void RunClearScene();
+void RunCurrentScene();  // the one pass of the scene that `scene` names

@@ -54,17 +54,7 @@ class Scenes : public testing::Test {
 
   // One pass of the main loop, as far as the scenes are concerned.
   void Pass() {
-    switch (scene) {
-      case kScenePlay:
-        RunPlayScene();
-        break;
-      case kSceneGameOver:
-        RunGameOverScene();
-        break;
-      case kSceneClear:
-        RunClearScene();
-        break;
-    }
+    RunCurrentScene();
     ++frameCount;
   }
 
