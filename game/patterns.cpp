@@ -1,8 +1,8 @@
 #include "patterns.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -56,9 +56,29 @@ static bool ReadPatternLine(PatternFile& file) {
   return true;
 }
 
-// A count as the file states it, held to the range of the game's integers.
+// A count as the file states it (white space, a sign, digits, the rest ignored; no
+// digits reads as 0), held to the range of the game's integers.
 static long ReadCount(const char* line) {
-  return std::clamp<long>(std::atol(line), INT_MIN, INT_MAX);
+  return std::clamp<long>(std::strtol(line, nullptr, 10), INT_MIN, INT_MAX);
+}
+
+// One number of a step line: white space, a sign and digits. False when there is none,
+// or when it lies beyond the game's integers.
+static bool ScanNumber(const char*& text, int& value) {
+  char* end;
+  errno = 0;
+  const long number = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+  value = static_cast<int>(number);
+  text = end;
+  return true;
+}
+
+// "frames,speedX,speedY": each comma straight after its number, white space allowed
+// before a number, anything after the third ignored.
+static bool ScanStep(const char* text, PatternStep& step) {
+  return ScanNumber(text, step.frames) && *text++ == ',' && ScanNumber(text, step.speedX) &&
+         *text++ == ',' && ScanNumber(text, step.speedY);
 }
 
 static bool IsFixedSpeed(int code) { return code >= -kMaxFixedSpeed && code <= kMaxFixedSpeed; }
@@ -86,7 +106,7 @@ static bool ReadTypeSteps(PatternFile& file, int type, int stepCount) {
       return false;
     }
     PatternStep step{};
-    if (std::sscanf(file.line, "%d,%d,%d", &step.frames, &step.speedX, &step.speedY) != 3) {
+    if (!ScanStep(file.line, step)) {
       ReportPatternError(file, NameStep(type, j) + " is not frames,speedX,speedY");
       return false;
     }

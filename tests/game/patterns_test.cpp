@@ -76,6 +76,8 @@ TEST_F(PatternFileTest, ReadsOrRefusesEachFile) {
       {"thirty-one steps", "1\r\n31\r\n" + Lines(31, "0,1,1"), 0, "has 31 steps (at most 30)"},
       {"two numbers", "1\r\n1\r\n10,2\r\n", 0, "step 0 of type 0 is not frames,speedX,speedY"},
       {"space before a comma", "1\r\n1\r\n10 ,2,3\r\n", 0, "is not frames,speedX,speedY"},
+      {"number beyond the integers", "1\r\n1\r\n99999999999,-4,0\r\n", 0,
+       "is not frames,speedX,speedY"},
       {"fixed x too fast", "1\r\n1\r\n0,-20,0\r\n", 0, "speed -20,0 (fixed steps take -19..19)"},
       {"fixed y too fast", "1\r\n1\r\n0,4,20\r\n", 0, "speed 4,20 (fixed steps take -19..19)"},
       {"aimed too fast", "1\r\n1\r\n0,2000,0\r\n", 0, "speed 2000 (aimed steps take 20..1999)"},
