@@ -7,12 +7,12 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "kit_internal.h"
+#include "large_buffer.h"
 
 namespace kit {
 namespace {
@@ -214,29 +214,6 @@ bool DecodeJpeg(const uint8_t* bytes, std::size_t size, Picture& picture, std::s
   return true;
 }
 
-bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  uint8_t chunk[65536];
-  std::size_t got;
-  bool tooLarge = false;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes.size() + got > kMaxPictureFileBytes) {
-      tooLarge = true;
-      break;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  if (tooLarge) error = kFileTooLarge;
-  if (failed) error = "read error";
-  return !tooLarge && !failed;
-}
-
 }  // namespace
 
 bool DecodePicture(const uint8_t* bytes, std::size_t size, Picture& picture, std::string& error) {
@@ -257,9 +234,9 @@ bool LoadPicture(const char* path, Picture& picture) {
     return false;
   }
   const std::string platformPath = PlatformPath(path);
-  std::vector<uint8_t> bytes;
+  LargeVector<uint8_t> bytes;
   std::string error;
-  if (!ReadPictureFile(platformPath, bytes, error) ||
+  if (!ReadWholeFile(platformPath, kMaxPictureFileBytes, bytes, error) ||
       !DecodePicture(bytes.data(), bytes.size(), picture, error)) {
     Log("cannot load the picture %s: %s", platformPath.c_str(), error.c_str());
     return false;

@@ -3,8 +3,6 @@
 // host's audio device pulls the mixed voices through MixAudio.
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "host.h"
 #include "kit.h"
 #include "kit_internal.h"
+#include "large_buffer.h"
 #include "sound_decoders.h"
 
 namespace kit {
@@ -41,29 +40,6 @@ struct Sound {
 // Sound handle h is sounds[h - 1]. The list only changes on the game's thread and
 // under the audio lock, so the mixer may walk it while holding that lock.
 std::vector<std::unique_ptr<Sound>> sounds;
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
-                                                          std::fclose);
-  if (!file) {
-    Log("sound %s: cannot open it: %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  uint8_t chunk[64 * 1024];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    if (bytes.size() + got > kMaxSoundBytes) {
-      Log("sound %s: larger than %zu MiB", path.c_str(), kMaxSoundBytes >> 20);
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  if (std::ferror(file.get())) {
-    Log("sound %s: cannot read it: %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
-}
 
 Sound* FindSound(SoundHandle handle) {
   if (handle < 1 || static_cast<std::size_t>(handle) > sounds.size()) return nullptr;
@@ -142,14 +118,19 @@ SoundHandle OpenSoundFile(const char* path, int buffers) {
   if (voices != buffers) {
     kit::Log("sound %s: %d buffers asked for, %d used", name.c_str(), buffers, voices);
   }
-  std::vector<uint8_t> bytes;
-  if (!kit::ReadWholeFile(name, bytes)) return -1;
+  kit::LargeVector<uint8_t> bytes;
+  std::string reason;
+  if (!kit::ReadWholeFile(name, kit::kMaxSoundBytes, bytes, reason)) {
+    kit::Log("sound %s: %s", name.c_str(), reason.c_str());
+    return -1;
+  }
   auto sound = std::make_unique<kit::Sound>();
   const kit::AudioFormat device = kit::CurrentHost().Audio();
   if (!kit::DecodeSound(name.c_str(), bytes, sound->pcm) ||
       !kit::ConvertSound(name.c_str(), sound->pcm, device.rate, device.channels)) {
     return -1;
   }
+  kit::ReleaseUnusedRoom(sound->pcm.samples);
   sound->voiceCount = voices;
   kit::AudioLock lock;
   kit::sounds.push_back(std::move(sound));

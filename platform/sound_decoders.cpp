@@ -78,7 +78,7 @@ bool TooLong(std::size_t samples, int rate, int channels) {
 }
 
 // Appended rather than zeroed and copied over: a long piece of music is written once.
-void AppendSamples(std::vector<int16_t>& samples, const int16_t* from, std::size_t bytes) {
+void AppendSamples(LargeVector<int16_t>& samples, const int16_t* from, std::size_t bytes) {
   samples.insert(samples.end(), from, from + bytes / sizeof(int16_t));
 }
 
@@ -90,7 +90,7 @@ std::string TooLongReason() {
 // Converts whole samples at once: SDL's resampler only keeps a sound's tail when it
 // sees all of it.
 bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int channels, int rate,
-                int toChannels, int toRate, std::vector<int16_t>& out, std::string& reason) {
+                int toChannels, int toRate, LargeVector<int16_t>& out, std::string& reason) {
   out.clear();
   if (bytes == 0) return true;
   SDL_AudioCVT cvt;
@@ -211,7 +211,7 @@ bool DecodeMp3(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
   const off_t declared = mpg123_length(mh);
 
   std::vector<int16_t> chunk(kDecodeChunkBytes / sizeof(int16_t));
-  std::vector<int16_t>& samples = sound.samples;
+  LargeVector<int16_t>& samples = sound.samples;
   for (;;) {
     std::size_t done = 0;
     const int result =
@@ -327,7 +327,7 @@ bool DecodeOgg(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
   constexpr int kWordBytes = 2;
   constexpr int kSigned = 1;
   std::vector<int16_t> chunk(kDecodeChunkBytes / sizeof(int16_t));
-  std::vector<int16_t>& samples = sound.samples;
+  LargeVector<int16_t>& samples = sound.samples;
   for (;;) {
     int section = 0;
     const long got =
@@ -384,7 +384,7 @@ bool DecodeSound(const char* name, std::span<const uint8_t> bytes, DecodedSound&
 // A sound already in the device's format is kept as it is rather than copied.
 bool ConvertSound(const char* name, DecodedSound& sound, int rate, int channels) {
   if (sound.rate != rate || sound.channels != channels) {
-    std::vector<int16_t> converted;
+    LargeVector<int16_t> converted;
     std::string reason;
     if (!ConvertPcm(sound.samples.data(), sound.samples.size() * sizeof(int16_t), AUDIO_S16SYS,
                     sound.channels, sound.rate, channels, rate, converted, reason)) {

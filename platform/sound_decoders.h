@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "large_buffer.h"
+
 namespace kit {
 
 // A sound longer than this, or whose file or decoded samples would take more
@@ -16,7 +18,7 @@ constexpr std::size_t kMaxSoundBytes = std::size_t{512} * 1024 * 1024;
 
 // Interleaved signed 16-bit samples in the machine's byte order.
 struct DecodedSound {
-  std::vector<int16_t> samples;
+  LargeVector<int16_t> samples;
   int rate = 0;
   int channels = 0;
 

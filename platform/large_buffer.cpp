@@ -1,0 +1,111 @@
+#include "large_buffer.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kHugePageBytes = std::size_t{2} * 1024 * 1024;
+// Below this a huge page would mostly hold nothing, and malloc's pages are as good.
+constexpr std::size_t kLargeBlockBytes = std::size_t{1} * 1024 * 1024;
+// How far a file that does not tell its size is read at a time.
+constexpr std::size_t kReadStepBytes = 64 * 1024;
+
+std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
+  return (bytes + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+// The block starts on a huge page boundary and ends on one: a last part left on
+// ordinary pages costs a page fault for every 4 KiB of it, as much as all the huge
+// pages together. ReleaseLargeTail gives back what the block's user leaves of it.
+void* AllocateLarge(std::size_t bytes) {
+  if (bytes < kLargeBlockBytes) {
+    if (void* block = std::malloc(std::max<std::size_t>(bytes, 1))) return block;
+    throw std::bad_alloc();
+  }
+  const std::size_t length = RoundUp(bytes, kHugePageBytes);
+  if (length < bytes || length + kHugePageBytes < length) throw std::bad_alloc();
+  // One huge page more than needed, so that an aligned start fits; the ends go back.
+  void* mapped = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = RoundUp(start, kHugePageBytes);
+  const std::uintptr_t end = start + length + kHugePageBytes;
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (end > aligned + length)
+    munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  // Only advice: without huge pages the block still works on ordinary ones.
+  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreeLarge(void* block, std::size_t bytes) {
+  if (bytes < kLargeBlockBytes) {
+    std::free(block);
+  } else {
+    munmap(block, RoundUp(bytes, kHugePageBytes));
+  }
+}
+
+void ReleaseLargeTail(void* block, std::size_t used, std::size_t bytes) {
+  if (bytes < kLargeBlockBytes) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t unused = RoundUp(start + used, kPageBytes);
+  const std::uintptr_t end = start + RoundUp(bytes, kHugePageBytes);
+  if (unused < end) madvise(reinterpret_cast<void*>(unused), end - unused, MADV_DONTNEED);
+}
+
+// One read of the size the file gives, and one more that finds its end.
+bool ReadWholeFile(const std::string& path, std::size_t limit, LargeVector<uint8_t>& bytes,
+                   std::string& reason) {
+  bytes.clear();
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    reason = std::string("cannot open it: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  const std::size_t told =
+      fstat(file, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  bytes.resize(std::min(told, limit) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used > limit) break;
+      bytes.resize(std::min(used + kReadStepBytes, limit + 1));
+    }
+    const ssize_t got = read(file, bytes.data() + used, bytes.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = std::string("cannot read it: ") + std::strerror(errno);
+      close(file);
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  close(file);
+  if (used > limit) {
+    reason = "larger than " + std::to_string(limit >> 20) + " MiB";
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(used);
+  return true;
+}
+
+}  // namespace kit
