@@ -9,6 +9,7 @@
 #include "images.h"
 #include "kit.h"
 #include "kit_internal.h"
+#include "large_buffer.h"
 
 namespace kit {
 namespace {
@@ -30,8 +31,8 @@ struct Image {
   int height;
 };
 
-std::vector<uint32_t> backBuffer(kScreenPixels);
-std::vector<uint32_t> presentBuffer(kScreenPixels);  // the back buffer with the console over it
+LargeVector<uint32_t> backBuffer(kScreenPixels, 0);
+LargeVector<uint32_t> presentBuffer(kScreenPixels);  // the back buffer with the console over it
 // Until the game makes the back buffer its target it draws to the front buffer, where
 // drawing shows nothing.
 bool drawingToBackBuffer = false;

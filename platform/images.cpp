@@ -28,6 +28,13 @@ constexpr std::size_t kBmpWidthAt = 18;
 constexpr uint32_t kBmpCoreInfoSize = 12;
 constexpr std::size_t kBmpCoreHeightAt = 20;
 constexpr std::size_t kBmpHeightAt = 22;
+// What the common kind of BMP, 24-bit and uncompressed, is read by without SDL.
+constexpr std::size_t kBmpPixelsOffsetAt = 10;
+constexpr std::size_t kBmpBitsAt = 28;
+constexpr std::size_t kBmpCompressionAt = 30;
+constexpr uint32_t kBmpInfoSize = 40;  // the later headers only add to it
+constexpr uint32_t kBmpTrueColourBits = 24;
+constexpr uint32_t kBmpUncompressed = 0;
 
 // libjpeg's working memory, which a progressive picture of the largest size allowed
 // still fits in for its colour data.
@@ -76,6 +83,31 @@ void StoreRgbRows(const uint8_t* rgb, int width, int height, std::size_t stride,
 
 // --- BMP ------------------------------------------------------------------------------
 
+// Straight from the file's rows into the picture, where SDL would make a surface of
+// them and then convert it. Like SDL it asks no padding after the last row.
+bool DecodeTrueColourBmp(const uint8_t* bytes, std::size_t size, int width, int height,
+                         bool topRowFirst, Picture& picture, std::string& error) {
+  const std::size_t offset = ReadLittle32(bytes + kBmpPixelsOffsetAt);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * kRgbBytes;
+  const std::size_t stride = (rowBytes + 3) / 4 * 4;
+  if (offset > size || size - offset < rowBytes ||
+      (size - offset - rowBytes) / stride < static_cast<std::size_t>(height - 1)) {
+    error = "damaged BMP: its pixel rows run past the end of the file";
+    return false;
+  }
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = bytes + offset + stride * (topRowFirst ? y : height - 1 - y);
+    uint32_t* to = picture.pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x, from += kRgbBytes) {
+      to[x] = static_cast<uint32_t>(from[2]) << 16 | from[1] << 8 | from[0];
+    }
+  }
+  return true;
+}
+
 bool DecodeBmp(const uint8_t* bytes, std::size_t size, Picture& picture, std::string& error) {
   if (size < kBmpHeightAt + 4) {
     error = "the BMP header is cut short";
@@ -92,6 +124,13 @@ bool DecodeBmp(const uint8_t* bytes, std::size_t size, Picture& picture, std::st
     if (height < 0) height = -height;  // rows stored from the top
   }
   if (!CheckPictureSize(width, height, error)) return false;
+  if (ReadLittle32(bytes + kBmpInfoSizeAt) >= kBmpInfoSize && size >= kBmpCompressionAt + 4 &&
+      ReadLittle16(bytes + kBmpBitsAt) == kBmpTrueColourBits &&
+      ReadLittle32(bytes + kBmpCompressionAt) == kBmpUncompressed) {
+    const bool topRowFirst = static_cast<int32_t>(ReadLittle32(bytes + kBmpHeightAt)) < 0;
+    return DecodeTrueColourBmp(bytes, size, static_cast<int>(width), static_cast<int>(height),
+                               topRowFirst, picture, error);
+  }
 
   SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   SDL_Surface* loaded = source ? SDL_LoadBMP_RW(source, 1) : nullptr;
@@ -241,6 +280,7 @@ bool LoadPicture(const char* path, Picture& picture) {
     Log("cannot load the picture %s: %s", platformPath.c_str(), error.c_str());
     return false;
   }
+  ReleaseUnusedRoom(picture.pixels);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "large_buffer.h"
+
 namespace kit {
 
 constexpr int kMaxPictureSide = 8192;
@@ -17,7 +19,7 @@ constexpr std::size_t kMaxPictureFileBytes = 256 * 1024 * 1024;
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row from the top
+  LargeVector<uint32_t> pixels;  // 0x00RRGGBB, row after row from the top
 };
 
 // Decodes a whole picture file held in memory. False, with the reason in `error`,

@@ -63,6 +63,26 @@ Bytes EncodeBmp() {
   return b;
 }
 
+// The same picture stored top row first, as a negative height says.
+Bytes EncodeTopRowFirstBmp() {
+  const Bytes bottomUp = EncodeBmp();
+  const std::size_t rowBytes = (bottomUp.size() - 54) / kHeight;
+  Bytes b(bottomUp.begin(), bottomUp.begin() + 54);
+  Patch32(b, 22, -kHeight);
+  for (int row = kHeight - 1; row >= 0; --row) {
+    const auto from = bottomUp.begin() + 54 + row * rowBytes;
+    b.insert(b.end(), from, from + rowBytes);
+  }
+  return b;
+}
+
+// Readers of BMP files take one without the padding after its last row.
+Bytes BmpWithoutLastPadding() {
+  Bytes b = EncodeBmp();
+  b.resize(b.size() - ((kWidth * 3 + 3) / 4 * 4 - kWidth * 3));
+  return b;
+}
+
 Bytes EncodePng(const std::vector<uint8_t>& samples, uint32_t format) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -219,8 +239,11 @@ TEST(DecodePicture, RefusesDamagedAndOversizedPictures) {
 }
 
 TEST(DecodePicture, DecodesBmpAndPngExactly) {
-  const std::vector<std::pair<const char*, Bytes>> cases = {{"BMP", EncodeBmp()},
-                                                            {"PNG", EncodeRgbPng()}};
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"BMP", EncodeBmp()},
+      {"BMP top row first", EncodeTopRowFirstBmp()},
+      {"BMP without the last row's padding", BmpWithoutLastPadding()},
+      {"PNG", EncodeRgbPng()}};
   for (const auto& [name, bytes] : cases) {
     kit::Picture picture;
     std::string error;
@@ -228,7 +251,8 @@ TEST(DecodePicture, DecodesBmpAndPngExactly) {
         << name << ": " << error;
     EXPECT_EQ(picture.width, kWidth) << name;
     EXPECT_EQ(picture.height, kHeight) << name;
-    EXPECT_EQ(picture.pixels, SamplePixels()) << name;
+    EXPECT_EQ(std::vector<uint32_t>(picture.pixels.begin(), picture.pixels.end()), SamplePixels())
+        << name;
   }
 }
 
