@@ -21,6 +21,22 @@ constexpr std::size_t kLargeBlockBytes = std::size_t{1} * 1024 * 1024;
 // How far a file that does not tell its size is read at a time.
 constexpr std::size_t kReadStepBytes = 64 * 1024;
 
+// AddressSanitizer guards only what malloc hands out, so under it every block comes
+// from malloc and a write past the end of a back buffer or a sound is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool IsLarge(std::size_t bytes) { return !kSanitized && bytes >= kLargeBlockBytes; }
+
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
@@ -31,7 +47,7 @@ std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
 // ordinary pages costs a page fault for every 4 KiB of it, as much as all the huge
 // pages together. ReleaseLargeTail gives back what the block's user leaves of it.
 void* AllocateLarge(std::size_t bytes) {
-  if (bytes < kLargeBlockBytes) {
+  if (!IsLarge(bytes)) {
     if (void* block = std::malloc(std::max<std::size_t>(bytes, 1))) return block;
     throw std::bad_alloc();
   }
@@ -53,7 +69,7 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* block, std::size_t bytes) {
-  if (bytes < kLargeBlockBytes) {
+  if (!IsLarge(bytes)) {
     std::free(block);
   } else {
     munmap(block, RoundUp(bytes, kHugePageBytes));
@@ -61,7 +77,7 @@ void FreeLarge(void* block, std::size_t bytes) {
 }
 
 void ReleaseLargeTail(void* block, std::size_t used, std::size_t bytes) {
-  if (bytes < kLargeBlockBytes) return;
+  if (!IsLarge(bytes)) return;
   const auto start = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t unused = RoundUp(start + used, kPageBytes);
   const std::uintptr_t end = start + RoundUp(bytes, kHugePageBytes);

@@ -81,12 +81,14 @@ class SoundTest : public ::testing::Test {
  protected:
   // A ramp whose frame i holds i + 1, so a mixed sample tells where each voice is.
   static constexpr int kRampFrames = 1000;
-  static constexpr const char* kFolder = "sound_test_media";
 
+  // A folder of each test's own: the tests run side by side as separate processes.
   void SetUp() override {
     kit::InstallHost(&host_);
-    std::filesystem::create_directories(kFolder);
-    WriteDeviceWav(std::string(kFolder) + "/ramp.wav", kRampFrames, [](int i) { return i + 1; });
+    folder_ = std::string("sound_test_media/") +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder_);
+    WriteDeviceWav(folder_ + "/ramp.wav", kRampFrames, [](int i) { return i + 1; });
   }
   void TearDown() override {
     kit::ResetSound();
@@ -95,11 +97,11 @@ class SoundTest : public ::testing::Test {
 
   // Opened the way the game names its files, with a backslash.
   SoundHandle OpenRamp(int buffers) {
-    return OpenSoundFile((std::string(kFolder) + "\\ramp.wav").c_str(), buffers);
+    return OpenSoundFile((folder_ + "\\ramp.wav").c_str(), buffers);
   }
 
   SoundHandle OpenLevel(int level, int buffers) {
-    const std::string path = std::string(kFolder) + "/level.wav";
+    const std::string path = folder_ + "/level.wav";
     WriteDeviceWav(path, kRampFrames, [level](int) { return level; });
     return OpenSoundFile(path.c_str(), buffers);
   }
@@ -117,6 +119,7 @@ class SoundTest : public ::testing::Test {
   }
 
   AudioOnlyHost host_;
+  std::string folder_;
 };
 
 // --- decoders -------------------------------------------------------------------------
@@ -169,10 +172,10 @@ TEST_F(SoundTest, OpensEachFormatFromAFile) {
 
 TEST_F(SoundTest, RefusesDamagedFilesWithALogLineNamingThem) {
   {
-    std::ofstream(std::string(kFolder) + "/notes.txt") << "not a sound at all\r\n";
-    std::ofstream(std::string(kFolder) + "/empty.wav");
+    std::ofstream(folder_ + "/notes.txt") << "not a sound at all\r\n";
+    std::ofstream(folder_ + "/empty.wav");
   }
-  const std::string local = std::string(kFolder) + "/";
+  const std::string local = folder_ + "/";
   const std::string files[] = {
       Fixture("corrupt.wav"),   Fixture("truncated.wav"), Fixture("corrupt.mp3"),
       Fixture("truncated.mp3"), Fixture("corrupt.ogg"),   Fixture("truncated.ogg"),
