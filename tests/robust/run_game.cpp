@@ -28,6 +28,7 @@
 #include "game/scroll.h"
 #include "headless_host.h"
 #include "kit_internal.h"
+#include "tests/support/state_dump.h"
 
 namespace {
 
@@ -124,37 +125,10 @@ void CheckRecords() {
 }
 
 // --- the state dump -----------------------------------------------------------------
-// One line a dumped pass, in the whole-game runs' format: the scene, the scroll, the
-// ship, the live slots as runs of indices and a checksum of the frame's pixels.
-
-std::string LiveSlots(const Actor* slots, int count) {
-  std::string list;
-  for (int i = 0; i < count; ++i) {
-    if (slots[i].life <= 0) continue;
-    int last = i;
-    while (last + 1 < count && slots[last + 1].life > 0) ++last;
-    if (!list.empty()) list += ',';
-    list += std::to_string(i);
-    if (last > i) list += '-' + std::to_string(last);
-    i = last;
-  }
-  return "[" + list + "]";
-}
-
-uint32_t Checksum(const uint32_t* frame) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (int i = 0; i < kit::kScreenWidth * kit::kScreenHeight; ++i)
-    hash = (hash ^ frame[i]) * 16777619u;
-  return hash;
-}
+// One line a dumped pass, in the whole-game runs' format.
 
 void DumpState(std::FILE* out, const uint32_t* frame) {
-  std::fprintf(
-      out,
-      "frame=%u scene=%d scrollX=%d ship=(%.3f,%.3f) shots=%s enemies=%s bullets=%s pixels=%08x\n",
-      frameCount, scene, scrollX, player.x, player.y, LiveSlots(shots, kShotCount).c_str(),
-      LiveSlots(enemies, kEnemySlots).c_str(), LiveSlots(enemyBullets, kBulletSlots).c_str(),
-      Checksum(frame));
+  std::fputs(dump::StateLine(frame).c_str(), out);
 }
 
 // --- the player ------------------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include "game/speed.h"
 #include "headless_host.h"
 #include "kit_internal.h"
+#include "tests/support/state_dump.h"
 
 // Every random number the game draws comes through here (the link wraps the kit's
 // GetRandomUpTo), so the clear run can hold it at 0.
@@ -189,14 +190,6 @@ std::vector<uint32_t> ReadPng(const std::string& path) {
   return pixels;
 }
 
-uint32_t Checksum(const uint32_t* frame) {
-  uint32_t hash = 2166136261u;  // FNV-1a
-  for (std::size_t i = 0; i < kFramePixels; ++i) {
-    hash = (hash ^ frame[i]) * 16777619u;
-  }
-  return hash;
-}
-
 // --- the run ------------------------------------------------------------------------------
 
 class WholeRun {
@@ -326,29 +319,7 @@ class WholeRun {
   void DumpLine(const uint32_t* frame) {
     dumpedScene_ = scene;
     dumpedFormation_ = scrollX == kFormationSentinel;
-    char ship[64];
-    std::snprintf(ship, sizeof ship, "(%.3f,%.3f)", player.x, player.y);
-    char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "%08x", Checksum(frame));
-    dump_ << "frame=" << frameCount << " scene=" << scene << " scrollX=" << scrollX
-          << " ship=" << ship << " shots=" << Live(shots, kShotCount)
-          << " enemies=" << Live(enemies, kEnemySlots)
-          << " bullets=" << Live(enemyBullets, kBulletSlots) << " pixels=" << checksum << "\n";
-  }
-
-  // The live slots as runs of indices: "[0-21,27,29-41]".
-  static std::string Live(const Actor* slots, int count) {
-    std::string list;
-    for (int i = 0; i < count; ++i) {
-      if (slots[i].life <= 0) continue;
-      int last = i;
-      while (last + 1 < count && slots[last + 1].life > 0) ++last;
-      if (!list.empty()) list += ',';
-      list += std::to_string(i);
-      if (last > i) list += '-' + std::to_string(last);
-      i = last;
-    }
-    return "[" + list + "]";
+    dump_ << dump::StateLine(frame);
   }
 
   const Run& run_;
