@@ -1,7 +1,13 @@
 #include "figures.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "kit_internal.h"
 
 namespace bench {
 
@@ -24,6 +30,16 @@ bool MediaPresent() {
                "no media/map01.dat here: run the benchmarks from a folder holding the game's "
                "media/ (scripts/bench does)\n");
   return false;
+}
+
+bool DecodeAsTheKitHolds(const char* path, const kit::AudioFormat& format,
+                         kit::DecodedSound& sound) {
+  const std::string name = kit::PlatformPath(path);
+  std::ifstream file(name, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  return kit::DecodeSound(name.c_str(), bytes, sound) &&
+         kit::ConvertSound(name.c_str(), sound, format.rate, format.channels);
 }
 
 }  // namespace bench

@@ -1,8 +1,12 @@
 // What every benchmark program shares: one line per figure for scripts/bench to gather
-// into its table, and the check that the game's media are where the game looks.
+// into its table, the check that the game's media are where the game looks, and a
+// sound decoded as the kit holds it.
 #pragma once
 
 #include <string>
+
+#include "host.h"
+#include "sound_decoders.h"
 
 namespace bench {
 
@@ -19,5 +23,10 @@ std::string Fixed(double value, int decimals);
 
 // True when ./media holds the game's files; otherwise says so on stderr.
 bool MediaPresent();
+
+// The sound at `path` (as the game writes it) decoded and converted to `format`, as the
+// kit holds it; false when it cannot be.
+bool DecodeAsTheKitHolds(const char* path, const kit::AudioFormat& format,
+                         kit::DecodedSound& sound);
 
 }  // namespace bench

@@ -4,8 +4,6 @@
 // time covers, in pieces of one device buffer at most, as a device's callback would.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "headless_host.h"
 #include "kit.h"
 #include "kit_internal.h"
-#include "sound_decoders.h"
 
 namespace {
 
@@ -25,15 +22,8 @@ constexpr int kRestart = 1;
 
 // The first frame of the sound, as the kit holds it, that is not silent.
 long FirstSoundingFrame(const kit::AudioFormat& format) {
-  const std::string name = kit::PlatformPath(kSound);
-  std::ifstream file(name, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
   kit::DecodedSound sound;
-  if (!kit::DecodeSound(name.c_str(), bytes, sound) ||
-      !kit::ConvertSound(name.c_str(), sound, format.rate, format.channels)) {
-    return -1;
-  }
+  if (!bench::DecodeAsTheKitHolds(kSound, format, sound)) return -1;
   const auto first = std::ranges::find_if(sound.samples, [](int16_t s) { return s != 0; });
   if (first == sound.samples.end()) return -1;
   return static_cast<long>(first - sound.samples.begin()) / format.channels;

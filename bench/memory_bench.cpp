@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "images.h"
 #include "kit.h"
 #include "kit_internal.h"
-#include "sound_decoders.h"
 
 namespace {
 
@@ -59,15 +57,8 @@ double PeakResidentMb() {
 
 // The samples of a sound as the kit holds them, in the host's format; 0 on failure.
 std::size_t DecodedSoundBytes(const char* path, const kit::AudioFormat& format) {
-  const std::string name = kit::PlatformPath(path);
-  std::ifstream file(name, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
   kit::DecodedSound sound;
-  if (!kit::DecodeSound(name.c_str(), bytes, sound) ||
-      !kit::ConvertSound(name.c_str(), sound, format.rate, format.channels)) {
-    return 0;
-  }
+  if (!bench::DecodeAsTheKitHolds(path, format, sound)) return 0;
   return sound.samples.size() * sizeof(int16_t);
 }
 
