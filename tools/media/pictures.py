@@ -563,8 +563,8 @@ def title_picture():
     img = glow_text(img, (320, 400), "PRESS ANY KEY", font("DejaVuSans-Bold.ttf", 30),
                     (255, 255, 255), (60, 160, 255))
     d = ImageDraw.Draw(img)
-    d.text((320, 440), "arrows move    Z fires    hold Esc in flight to quit", font=font("DejaVuSans.ttf", 16),
-           fill=(160, 170, 200), anchor="mm")
+    d.text((320, 440), "arrows move    Z fires    hold Esc in flight to quit",
+           font=font("DejaVuSans.ttf", 16), fill=(160, 170, 200), anchor="mm")
     return img
 
 
