@@ -336,7 +336,7 @@ def play(tilewing, media):
         took = time.monotonic() - held_at
         xdotool("keyup", "Escape")
         if status != 0 or took > ESCAPE_SECONDS:
-            fail("Escape held: status %d after %.2f s" % (status, took))
+            fail("Escape held: status %d after %.2f s, stderr:\n%s" % (status, took, game.errors()))
         print("Escape held: status 0 after %.2f s" % took)
     finally:
         game.stop()
@@ -352,7 +352,7 @@ def close(tilewing, media):
         ask_window_to_close(window)
         status = game.wait_exit(STEP_SECONDS)
         if status != 0:
-            fail("closing the window at the title: status %d" % status)
+            fail("closing the window at the title: status %d, stderr:\n%s" % (status, game.errors()))
         print("window closed at the title: status 0")
     finally:
         game.stop()

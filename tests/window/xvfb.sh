@@ -1,5 +1,6 @@
 # A private X server for the real-window tests. Source this file, then:
-#   xvfb_start    starts Xvfb on a free display and exports DISPLAY
+#   xvfb_start    starts Xvfb on a free display and exports DISPLAY (and a session
+#                 bus address that leads nowhere: see below)
 #   xvfb_stop     stops it (safe to call twice, or when it never started)
 # The server is started under `timeout`, so it cannot outlive a test that dies.
 
@@ -22,6 +23,13 @@ xvfb_start() {
   fi
   DISPLAY=":$(head -n 1 "$XVFB_DIR/display")"
   export DISPLAY
+  # This desktop has no session bus. Told no address, libdbus (which SDL opens)
+  # tries to autolaunch a bus over the X display, fails, and leaks its read buffer
+  # and, at times, blocks that buffer happens to point at, which the sanitizer build
+  # reports as leaks of the game. An address that leads nowhere makes SDL go on
+  # without D-Bus at once, as on any machine without a session bus.
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$XVFB_DIR/no-session-bus"
+  export DBUS_SESSION_BUS_ADDRESS
 }
 
 xvfb_stop() {
