@@ -214,6 +214,27 @@ double SecondsOf(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// Registers kPasses passes of `work`, each timed on its own after `prepare` has run
+// outside the timing; only the aggregates are reported.
+template <typename Prepare, typename Work>
+void RegisterPasses(const char* name, Prepare prepare, Work work) {
+  benchmark::RegisterBenchmark(
+      name,
+      [=](benchmark::State& state) {
+        for (auto _ : state) {
+          prepare();
+          const auto start = std::chrono::steady_clock::now();
+          work();
+          state.SetIterationTime(SecondsOf(std::chrono::steady_clock::now() - start));
+        }
+      })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(kPasses)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMicrosecond);
+}
+
 // Keeps the medians while the usual console table goes to stderr.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
@@ -253,35 +274,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < source.size(); ++i)
     source[i] = static_cast<uint32_t>(i * 2654435761u);
 
-  benchmark::RegisterBenchmark(
-      "heavy_frame",
-      [&](benchmark::State& state) {
-        for (auto _ : state) {
-          Restore(heavy);
-          const auto start = std::chrono::steady_clock::now();
-          RunPass();
-          state.SetIterationTime(SecondsOf(std::chrono::steady_clock::now() - start));
-        }
-      })
-      ->UseManualTime()
-      ->Iterations(1)
-      ->Repetitions(kPasses)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(
-      "memcpy_floor",
-      [&](benchmark::State& state) {
-        for (auto _ : state) {
-          const auto start = std::chrono::steady_clock::now();
-          CopyFloor(source, pixels);
-          state.SetIterationTime(SecondsOf(std::chrono::steady_clock::now() - start));
-        }
-      })
-      ->UseManualTime()
-      ->Iterations(1)
-      ->Repetitions(kPasses)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMicrosecond);
+  RegisterPasses(
+      "heavy_frame", [&] { Restore(heavy); }, [] { RunPass(); });
+  RegisterPasses(
+      "memcpy_floor", [] {}, [&] { CopyFloor(source, pixels); });
 
   MedianReporter reporter;
   reporter.SetOutputStream(&std::cerr);
