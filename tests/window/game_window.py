@@ -219,9 +219,21 @@ class Game:
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def window(self):
-        found = run("xdotool", "search", "--sync", "--name", "^Tilewing$").split()
-        xdotool("windowfocus", "--sync", found[0])
-        return int(found[0])
+        """The game's window, focused. Ask for it once the title is on screen: SDL
+        replaces the first window it makes when it sets up the renderer, so a window
+        found earlier may be gone by the time it is used."""
+        def focused():
+            if self.process.poll() is not None:
+                fail("the game ended before its window showed; its stderr:\n" + self.errors())
+            # xdotool exits with status 1 both when nothing matches and when a window
+            # vanishes while it is being looked at: either way, look again.
+            try:
+                found = run("xdotool", "search", "--onlyvisible", "--name", "^Tilewing$").split()
+                xdotool("windowfocus", "--sync", found[0])
+            except subprocess.CalledProcessError:
+                return None
+            return int(found[0])
+        return wait_until("the game's window", focused)
 
     def wait_exit(self, seconds):
         try:
@@ -275,8 +287,8 @@ def play(tilewing, media):
     folder = linked_media(media)
     game = Game(tilewing, folder)
     try:
-        game.window()
         wait_for_title(game, media)
+        game.window()
 
         # The title music starts just before the title is first shown; its first half
         # second must be in the audio as the decoder gives it.
@@ -347,8 +359,8 @@ def close(tilewing, media):
     folder = linked_media(media)
     game = Game(tilewing, folder)
     try:
-        window = game.window()
         wait_for_title(game, media)
+        window = game.window()
         ask_window_to_close(window)
         status = game.wait_exit(STEP_SECONDS)
         if status != 0:

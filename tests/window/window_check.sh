@@ -17,15 +17,25 @@ xvfb_start
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
   timeout 60 "$check" tone.wav >out.txt &
 pid=$!
-# Waits for the program to print the line "$1: KEY..." and does $2 (keydown or keyup).
-press_when_asked() {
-  timeout 20 bash -c 'until grep -q "^$1:" out.txt; do sleep 0.05; done' _ "$1" || return 0
+# Waits for the program to print the line "$1: KEY...".
+asked() {
+  timeout 20 bash -c 'until grep -q "^$1:" out.txt; do sleep 0.05; done' _ "$1"
+}
+# Does $2 (keydown or keyup) to the keys of the line "$1: KEY...".
+press() {
   read -r -a keys < <(sed -n "s/^$1: //p" out.txt)
   timeout 10 xdotool "$2" "${keys[@]}"
 }
-if timeout 20 xdotool search --sync --name '^Tilewing$' windowfocus --sync; then
-  press_when_asked "hold keys" keydown
-  press_when_asked "release keys" keyup
+# SDL replaces the first window it makes when it sets up its renderer, and xdotool
+# fails on a window that vanishes while it looks at it: the window is looked for once
+# the program asks for keys, and again until one takes the focus.
+focus_window() {
+  timeout 20 bash -c 'until xdotool search --onlyvisible --name "^Tilewing$" \
+    windowfocus --sync 2>/dev/null; do sleep 0.1; done'
+}
+if asked "hold keys" && focus_window; then
+  press "hold keys" keydown
+  asked "release keys" && press "release keys" keyup
 fi
 status=0
 wait "$pid" || status=$?
