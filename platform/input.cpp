@@ -1,5 +1,5 @@
 // The input state: what the host's events say is held right now, and how many
-// presses it has seen. The game reads it through IsKeyDown and GetPadBits.
+// releases it has seen. The game reads it through IsKeyDown and GetPadBits.
 #include <array>
 
 #include "kit.h"
@@ -17,12 +17,12 @@ std::array<bool, kMouseButtonCount> mouseButtonsDown;
 int joypadBits = 0;
 bool joypadButtonDown = false;
 // Only ever counts up, so a waiter comparing two readings is not fooled by a reset.
-uint32_t pressCount = 0;
+uint32_t releaseCount = 0;
 
 bool ValidScanCode(int scanCode) { return scanCode >= 0 && scanCode < scan::kCount; }
 
 void Track(bool& held, bool down) {
-  if (down && !held) ++pressCount;
+  if (held && !down) ++releaseCount;
   held = down;
 }
 
@@ -79,7 +79,7 @@ bool AnyInputHeld() {
   return joypadButtonDown;
 }
 
-uint32_t PressCount() { return pressCount; }
+uint32_t ReleaseCount() { return releaseCount; }
 
 }  // namespace kit
 

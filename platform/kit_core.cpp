@@ -84,15 +84,17 @@ int ProcessMessage() {
 }
 
 // A key still held from before (the one that ended the last scene, say) does not
-// count: it must be let go first. Presses are counted rather than watched, so a
-// tap that goes down and up between two pumps still ends the wait.
+// count: it must be let go first. From then on every input let go was pressed
+// during the wait, so the first release ends it, whatever else is held by then.
+// Releases are counted rather than watched, so a tap that goes down and up between
+// two pumps still ends the wait.
 int WaitAnyInput() {
   if (!kit::started) return -1;
   kit::Host& host = *kit::installedHost;
   host.PumpEvents(0);
   while (!kit::WindowGone(host) && kit::AnyInputHeld()) host.PumpEvents(kit::kInputWaitMs);
-  const uint32_t pressesBefore = kit::PressCount();
-  while (!kit::WindowGone(host) && (kit::PressCount() == pressesBefore || kit::AnyInputHeld())) {
+  const uint32_t releasesBefore = kit::ReleaseCount();
+  while (!kit::WindowGone(host) && kit::ReleaseCount() == releasesBefore) {
     host.PumpEvents(kit::kInputWaitMs);
   }
   return kit::WindowGone(host) ? -1 : 0;

@@ -71,7 +71,7 @@ void SetMouseButtonDown(int button, bool down);  // buttons 0..7
 void SetJoypadState(int padBits, bool anyButtonDown);
 void ResetInput();
 bool AnyInputHeld();
-uint32_t PressCount();  // presses (of any key or button) seen so far
+uint32_t ReleaseCount();  // releases (of any key or button) seen so far
 
 // --- clock and random (clock.cpp) -------------------------------------------------------
 void SeedRandom(uint32_t seed);

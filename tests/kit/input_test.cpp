@@ -1,4 +1,4 @@
-// The input state as the game reads it: keys, the pad bits and presses.
+// The input state as the game reads it: keys, the pad bits and releases.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -75,27 +75,38 @@ TEST_F(InputState, KeysAreHeldUntilReleased) {
 }
 
 TEST_F(InputState, OutOfRangeCodesAndButtonsAreIgnored) {
-  const uint32_t presses = kit::PressCount();
+  const uint32_t releases = kit::ReleaseCount();
   for (int code : {-1, scan::kCount, scan::kCount + 1, INT_MAX, INT_MIN}) {
     kit::SetKeyDown(code, true);
     EXPECT_EQ(IsKeyDown(code), 0) << code;
   }
   for (int button : {-1, 8, INT_MAX}) kit::SetMouseButtonDown(button, true);
   EXPECT_FALSE(kit::AnyInputHeld());
-  EXPECT_EQ(kit::PressCount(), presses);
+  for (int code : {-1, scan::kCount, INT_MAX}) kit::SetKeyDown(code, false);
+  for (int button : {-1, 8, INT_MAX}) kit::SetMouseButtonDown(button, false);
+  EXPECT_EQ(kit::ReleaseCount(), releases);
 }
 
-TEST_F(InputState, PressesCountOnlyWhenSomethingGoesDown) {
-  const uint32_t start = kit::PressCount();
+TEST_F(InputState, ReleasesCountOnlyWhenSomethingHeldIsLetGo) {
+  const uint32_t start = kit::ReleaseCount();
+  kit::SetKeyDown(scan::kA, false);  // never held
   kit::SetKeyDown(scan::kA, true);
   kit::SetKeyDown(scan::kA, true);  // a repeat, not a second press
   kit::SetKeyDown(scan::kA, false);
-  EXPECT_EQ(kit::PressCount() - start, 1u);
+  kit::SetKeyDown(scan::kA, false);
+  EXPECT_EQ(kit::ReleaseCount() - start, 1u);
 
   kit::SetMouseButtonDown(0, true);
+  kit::SetMouseButtonDown(0, false);
   kit::SetJoypadState(0, true);
-  kit::SetJoypadState(kit::kPadLeft, true);  // still the same button press
-  EXPECT_EQ(kit::PressCount() - start, 3u);
+  kit::SetJoypadState(kit::kPadLeft, true);  // still the same button held
+  kit::SetJoypadState(kit::kPadLeft, false);
+  kit::SetJoypadState(0, false);  // the stick let go alone is no release
+  EXPECT_EQ(kit::ReleaseCount() - start, 3u);
+
+  kit::SetKeyDown(scan::kZ, true);
+  kit::ResetInput();  // forgetting what is held is not the player letting go
+  EXPECT_EQ(kit::ReleaseCount() - start, 3u);
 }
 
 TEST_F(InputState, HeldMeansAKeyOrAButtonButNotTheStick) {

@@ -92,7 +92,7 @@ TEST_F(ProcessMessageTest, ClosingAnInactiveWindowEndsTheWait) {
   EXPECT_EQ(host.Ticks(), 4u);
 }
 
-TEST(WaitAnyInput, EndsOnAPressAndItsRelease) {
+TEST(WaitAnyInput, EndsOnTheReleaseOfAnInputPressedDuringIt) {
   struct WaitCase {
     const char* name;
     std::function<void()> atEntry;
@@ -139,14 +139,76 @@ TEST(WaitAnyInput, EndsOnAPressAndItsRelease) {
          if (t == 6) kit::SetKeyDown(scan::kA, false);
        },
        0, 7},
-      {"the wait goes on while any key is still held", [] {},
+      {"a key held at entry let go while another is held", [] { kit::SetKeyDown(scan::kZ, true); },
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 1) kit::SetKeyDown(scan::kA, true);
+         if (t == 2) kit::SetKeyDown(scan::kZ, false);
+         if (t == 3) kit::SetKeyDown(scan::kA, false);
+         if (t == 5) kit::SetKeyDown(scan::kQ, true);
+         if (t == 6) kit::SetKeyDown(scan::kQ, false);
+       },
+       0, 7},
+      {"two keys, the first let go while the second is held", [] {},
        [](kit::HeadlessHost&, uint64_t t) {
          if (t == 0) kit::SetKeyDown(scan::kA, true);
          if (t == 1) kit::SetKeyDown(scan::kQ, true);
          if (t == 2) kit::SetKeyDown(scan::kA, false);
          if (t == 4) kit::SetKeyDown(scan::kQ, false);
        },
-       0, 5},
+       0, 3},
+      {"two keys, the second let go while the first is held", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 0) kit::SetKeyDown(scan::kA, true);
+         if (t == 1) kit::SetKeyDown(scan::kQ, true);
+         if (t == 2) kit::SetKeyDown(scan::kQ, false);
+       },
+       0, 3},
+      {"a direction held and Space tapped inside one tick", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 0) kit::SetKeyDown(scan::kLeft, true);
+         if (t == 2) {
+           kit::SetKeyDown(scan::kSpace, true);
+           kit::SetKeyDown(scan::kSpace, false);
+         }
+       },
+       0, 3},
+      {"a key tapped, then pressed again, inside one tick", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 1) {
+           kit::SetKeyDown(scan::kA, true);
+           kit::SetKeyDown(scan::kA, false);
+           kit::SetKeyDown(scan::kA, true);
+         }
+       },
+       0, 2},
+      {"a key held and a pad button let go", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 0) kit::SetKeyDown(scan::kA, true);
+         if (t == 1) kit::SetJoypadState(0, true);
+         if (t == 2) kit::SetJoypadState(0, false);
+       },
+       0, 3},
+      {"a pad button held and a key let go", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 0) kit::SetJoypadState(kit::kPadFire, true);
+         if (t == 1) kit::SetKeyDown(scan::kSpace, true);
+         if (t == 3) kit::SetKeyDown(scan::kSpace, false);
+       },
+       0, 4},
+      {"a key held and a mouse button let go", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 0) kit::SetKeyDown(scan::kZ, true);
+         if (t == 1) kit::SetMouseButtonDown(0, true);
+         if (t == 2) kit::SetMouseButtonDown(0, false);
+       },
+       0, 3},
+      {"a mouse button held and a key let go", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         if (t == 0) kit::SetMouseButtonDown(2, true);
+         if (t == 2) kit::SetKeyDown(scan::kReturn, true);
+         if (t == 3) kit::SetKeyDown(scan::kReturn, false);
+       },
+       0, 4},
       {"a stick held all along does not block", [] { kit::SetJoypadState(kit::kPadLeft, false); },
        [](kit::HeadlessHost&, uint64_t t) { kit::SetKeyDown(scan::kA, t == 1); }, 0, 3},
       {"the window closing ends it at once", [] {},
@@ -160,12 +222,18 @@ TEST(WaitAnyInput, EndsOnAPressAndItsRelease) {
        },
        -1, 2},
   };
+  // A wait that misses its end is closed here, so it fails its case instead of
+  // hanging the suite.
+  constexpr uint64_t kGiveUpTick = 20;
   for (const WaitCase& c : cases) {
     kit::HeadlessHost host;
     kit::InstallHost(&host);
     ASSERT_EQ(StartKit(), 0);
     c.atEntry();
-    host.onTick = [&](uint64_t tick) { c.script(host, tick); };
+    host.onTick = [&](uint64_t tick) {
+      c.script(host, tick);
+      if (tick == kGiveUpTick) host.CloseWindow();
+    };
     EXPECT_EQ(WaitAnyInput(), c.result) << c.name;
     EXPECT_EQ(host.Ticks(), c.ticks) << c.name;
     EndKit();
