@@ -1,6 +1,8 @@
 // The input state: what the host's events say is held right now, and how many
 // releases it has seen. The game reads it through IsKeyDown and GetPadBits.
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "kit.h"
 #include "kit_internal.h"
@@ -15,7 +17,7 @@ constexpr int kKeyboardAndFirstJoypad = 0x1001;
 std::array<bool, scan::kCount> keysDown;
 std::array<bool, kMouseButtonCount> mouseButtonsDown;
 int joypadBits = 0;
-bool joypadButtonDown = false;
+uint32_t joypadButtonsDown = 0;  // bit b: button b held
 // Only ever counts up, so a waiter comparing two readings is not fooled by a reset.
 uint32_t releaseCount = 0;
 
@@ -55,16 +57,18 @@ void SetMouseButtonDown(int button, bool down) {
   Track(mouseButtonsDown[button], down);
 }
 
-void SetJoypadState(int padBits, bool anyButtonDown) {
+// Each button is tracked like a key, so one let go counts while another is held.
+void SetJoypadState(int padBits, uint32_t buttonsDown) {
   joypadBits = padBits & kPadAllBits;
-  Track(joypadButtonDown, anyButtonDown);
+  releaseCount += static_cast<uint32_t>(std::popcount(joypadButtonsDown & ~buttonsDown));
+  joypadButtonsDown = buttonsDown;
 }
 
 void ResetInput() {
   keysDown.fill(false);
   mouseButtonsDown.fill(false);
   joypadBits = 0;
-  joypadButtonDown = false;
+  joypadButtonsDown = 0;
 }
 
 // The stick alone does not count as held: a pad that drifts off centre must not
@@ -76,7 +80,7 @@ bool AnyInputHeld() {
   for (bool held : mouseButtonsDown) {
     if (held) return true;
   }
-  return joypadButtonDown;
+  return joypadButtonsDown != 0;
 }
 
 uint32_t ReleaseCount() { return releaseCount; }

@@ -66,9 +66,9 @@ constexpr int kPadFire = 0x10;
 // Hosts feed these from their events. A key-repeat is not a press.
 void SetKeyDown(int scanCode, bool down);
 void SetMouseButtonDown(int button, bool down);  // buttons 0..7
-// The first joypad: its direction and fire bits (kPad*) and whether any of its
-// buttons is held.
-void SetJoypadState(int padBits, bool anyButtonDown);
+// The first joypad: its direction and fire bits (kPad*) and its buttons held, bit b
+// for button b (the first 32 buttons).
+void SetJoypadState(int padBits, uint32_t buttonsDown);
 void ResetInput();
 bool AnyInputHeld();
 uint32_t ReleaseCount();  // releases (of any key or button) seen so far

@@ -4,6 +4,7 @@
 // mixer.
 #include "sdl_host.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit_internal.h"
@@ -46,6 +47,7 @@ constexpr int kAudioFrames = 1024;
 constexpr int kStickDeadZone = 8000;
 
 constexpr int kMouseButtons = 8;
+constexpr int kPadButtons = 32;  // the buttons the kit tells apart
 
 // The letters take their kit scan codes from their place on the keyboard, row by row.
 struct LetterRow {
@@ -436,7 +438,7 @@ void SdlHost::PadRemoved(SDL_JoystickID removed) {
 
 void SdlHost::FeedPadState() {
   int bits = 0;
-  bool anyButton = false;
+  uint32_t buttons = 0;
   auto addStick = [&bits](int x, int y) {
     if (x < -kStickDeadZone) bits |= kPadLeft;
     if (x > kStickDeadZone) bits |= kPadRight;
@@ -454,8 +456,8 @@ void SdlHost::FeedPadState() {
     if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= kPadLeft;
     if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= kPadRight;
     if (held(SDL_CONTROLLER_BUTTON_A)) bits |= kPadFire;
-    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-      anyButton = anyButton || held(static_cast<SDL_GameControllerButton>(b));
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < kPadButtons; ++b) {
+      if (held(static_cast<SDL_GameControllerButton>(b))) buttons |= uint32_t{1} << b;
     }
   } else if (joystick_) {
     if (SDL_JoystickNumAxes(joystick_) >= 2) {
@@ -468,14 +470,16 @@ void SdlHost::FeedPadState() {
       if (hat & SDL_HAT_LEFT) bits |= kPadLeft;
       if (hat & SDL_HAT_RIGHT) bits |= kPadRight;
     }
-    const int buttons = SDL_JoystickNumButtons(joystick_);
-    if (buttons >= 1 && SDL_JoystickGetButton(joystick_, 0)) bits |= kPadFire;
-    for (int b = 0; b < buttons; ++b) anyButton = anyButton || SDL_JoystickGetButton(joystick_, b);
+    const int count = std::min(SDL_JoystickNumButtons(joystick_), kPadButtons);
+    if (count >= 1 && SDL_JoystickGetButton(joystick_, 0)) bits |= kPadFire;
+    for (int b = 0; b < count; ++b) {
+      if (SDL_JoystickGetButton(joystick_, b)) buttons |= uint32_t{1} << b;
+    }
   }
-  if (bits != sentPadBits_ || anyButton != sentPadButton_) {
-    SetJoypadState(bits, anyButton);
+  if (bits != sentPadBits_ || buttons != sentPadButtons_) {
+    SetJoypadState(bits, buttons);
     sentPadBits_ = bits;
-    sentPadButton_ = anyButton;
+    sentPadButtons_ = buttons;
   }
 }
 
@@ -537,7 +541,7 @@ void SdlHost::Close() {
   audioDevice_ = 0;
   ClosePad();
   sentPadBits_ = 0;
-  sentPadButton_ = false;
+  sentPadButtons_ = 0;
   DestroyRenderer();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;

@@ -68,7 +68,7 @@ class SdlHost : public Host {
   SDL_Joystick* joystick_ = nullptr;  // the open pad's joystick, controller or not
   SDL_JoystickID padId_ = -1;
   int sentPadBits_ = 0;
-  bool sentPadButton_ = false;
+  uint32_t sentPadButtons_ = 0;
 
   bool closed_ = false;
   bool active_ = true;  // until the window is told it lost focus

@@ -195,6 +195,15 @@ TEST(WaitAnyInput, EndsOnTheReleaseOfAnInputPressedDuringIt) {
          if (t == 3) kit::SetKeyDown(scan::kSpace, false);
        },
        0, 4},
+      {"two pad buttons, one let go while the other is held", [] {},
+       [](kit::HeadlessHost&, uint64_t t) {
+         constexpr uint32_t kFirst = 1u << 0;
+         constexpr uint32_t kSecond = 1u << 3;
+         if (t == 0) kit::SetJoypadState(0, kFirst);
+         if (t == 1) kit::SetJoypadState(0, kFirst | kSecond);
+         if (t == 2) kit::SetJoypadState(0, kSecond);
+       },
+       0, 3},
       {"a key held and a mouse button let go", [] {},
        [](kit::HeadlessHost&, uint64_t t) {
          if (t == 0) kit::SetKeyDown(scan::kZ, true);
