@@ -87,6 +87,13 @@ std::string TooLongReason() {
          std::to_string(kMaxSoundBytes >> 20) + " MiB of samples";
 }
 
+// A sound may convert to no samples at all (a frame or two at a high rate), and an
+// empty vector has no room to copy into.
+void CopySamples(const void* from, std::size_t count, LargeVector<int16_t>& out) {
+  out.resize(count);
+  if (count > 0) std::memcpy(out.data(), from, count * sizeof(int16_t));
+}
+
 // Converts whole samples at once: SDL's resampler only keeps a sound's tail when it
 // sees all of it.
 bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int channels, int rate,
@@ -99,8 +106,7 @@ bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int
     return false;
   }
   if (!cvt.needed) {
-    out.resize(bytes / sizeof(int16_t));
-    std::memcpy(out.data(), data, out.size() * sizeof(int16_t));
+    CopySamples(data, bytes / sizeof(int16_t), out);
     return true;
   }
   const int64_t workBytes = static_cast<int64_t>(bytes) * cvt.len_mult;
@@ -116,8 +122,7 @@ bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int
     reason = std::string("cannot be converted: ") + SDL_GetError();
     return false;
   }
-  out.resize(static_cast<std::size_t>(cvt.len_cvt) / sizeof(int16_t));
-  std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
+  CopySamples(work.data(), static_cast<std::size_t>(cvt.len_cvt) / sizeof(int16_t), out);
   return true;
 }
 

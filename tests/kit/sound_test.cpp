@@ -189,6 +189,18 @@ TEST_F(SoundTest, RefusesDamagedFilesWithALogLineNamingThem) {
   }
 }
 
+// A frame or two at a higher rate than the device's resamples to no frames at all.
+TEST_F(SoundTest, RefusesASoundThatLeavesNoSampleAtTheDevicesRate) {
+  for (const char* file : {"two-frames-114719hz.wav", "one-frame-48k.wav", "one-frame-192k.ogg"}) {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSoundFile(Fixture(file).c_str(), 3), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string(file) +
+                                                          ": nothing is left of it at 44100 Hz"),
+              std::string::npos);
+  }
+}
+
 // --- voices ------------------------------------------------------------------------------
 
 TEST_F(SoundTest, ALoopingVoiceWrapsWithoutAGap) {
