@@ -1,8 +1,10 @@
 // The game when its world goes wrong: media missing, cut short or garbled, no audio
-// device, no display, a log it cannot write, a joypad pulled out while playing; and
-// the same recorded run giving the same states. Each case runs the game in a
-// process of its own, in a folder with its own copy of the media.
+// device, no display, a log it cannot write, a joypad pulled out while playing; a
+// link planted as the log, escape sequences in a stage file; and the same recorded
+// run giving the same states. Each case runs the game in a process of its own, in a
+// folder with its own copy of the media.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +208,64 @@ TEST_F(GameFolder, TheSameRecordedRunGivesTheSameStates) {
   const std::string first = ReadFile(folder_ / "first.txt");
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), kFramesToRun / 50);
   EXPECT_EQ(first, ReadFile(folder_ / "second.txt"));
+}
+
+// --- the log and what reaches the terminal ------------------------------------------------
+
+// Long enough for a run under the sanitizers; a game that waits on a file forever is
+// stopped by it and ends with kStillRunning.
+constexpr const char* kHangGuard = "timeout 300 ";
+
+// The log is the game's own file: a link planted in its place is not followed (its
+// target keeps its bytes, a missing one is not made), and a FIFO there is not waited
+// on. The lines still reach stderr.
+TEST_F(GameFolder, NeverWritesTheLogThroughALinkOrIntoWhatIsNotAFile) {
+  const fs::path log = folder_ / "AppLog.txt";
+  const fs::path victim = folder_ / "victim.txt";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& log, const fs::path& victim);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a link to a file", [](const fs::path& l, const fs::path& v) { fs::create_symlink(v, l); },
+       "it is a symbolic link"},
+      {"a link to no file",
+       [](const fs::path& l, const fs::path& v) { fs::create_symlink(v.string() + ".new", l); },
+       "it is a symbolic link"},
+      {"a FIFO", [](const fs::path& l, const fs::path&) { ASSERT_EQ(mkfifo(l.c_str(), 0644), 0); },
+       "it is not a regular file"},
+  };
+  fs::remove(Media("shoot22.wav"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(victim) << "the player's own file\n";
+    c.plant(log, victim);
+    const Outcome run =
+        RunIn(kHangGuard + std::string(ROBUST_GAME) + " --frames " + std::to_string(kFramesToRun));
+    ExpectRanOn(run);
+    EXPECT_NE(run.err.find(std::string("tilewing: cannot write the log AppLog.txt: ") + c.reason +
+                           "; logging to stderr only\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("shoot22.wav"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(victim), "the player's own file\n");
+    EXPECT_FALSE(fs::exists(victim.string() + ".new"));
+    fs::remove(log);
+  }
+}
+
+// A map whose width line carries a terminal's escape sequences: the refusal quotes
+// the line with its control bytes shown, and the game's own words come through.
+TEST_F(GameFolder, QuotesAStageFileWithItsControlBytesShown) {
+  std::ofstream(Media("map01.dat"), std::ios::binary) << "\x1b[2J\x07\r\n";
+  const Outcome run = RunGame();
+  EXPECT_EQ(run.status, kStageFileUnreadable) << run.err;
+  for (const std::string& shown : {run.err, ReadFile(folder_ / "AppLog.txt")}) {
+    EXPECT_NE(shown.find("map.dat読み込みエラー"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"\\x1b[2J\\x07\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
