@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files.h"
 #include "kit_internal.h"
 #include "large_buffer.h"
 

@@ -1,15 +1,11 @@
+// The kit's large blocks: from malloc while small, from the kernel on huge pages once large.
 #include "large_buffer.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace kit {
 namespace {
@@ -18,8 +14,6 @@ constexpr std::size_t kPageBytes = 4096;
 constexpr std::size_t kHugePageBytes = std::size_t{2} * 1024 * 1024;
 // Below this a huge page would mostly hold nothing, and malloc's pages are as good.
 constexpr std::size_t kLargeBlockBytes = std::size_t{1} * 1024 * 1024;
-// How far a file that does not tell its size is read at a time.
-constexpr std::size_t kReadStepBytes = 64 * 1024;
 
 // AddressSanitizer guards only what malloc hands out, so under it every block comes
 // from malloc and a write past the end of a back buffer or a sound is still caught.
@@ -82,46 +76,6 @@ void ReleaseLargeTail(void* block, std::size_t used, std::size_t bytes) {
   const std::uintptr_t unused = RoundUp(start + used, kPageBytes);
   const std::uintptr_t end = start + RoundUp(bytes, kHugePageBytes);
   if (unused < end) madvise(reinterpret_cast<void*>(unused), end - unused, MADV_DONTNEED);
-}
-
-// One read of the size the file gives, and one more that finds its end.
-bool ReadWholeFile(const std::string& path, std::size_t limit, LargeVector<uint8_t>& bytes,
-                   std::string& reason) {
-  bytes.clear();
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) {
-    reason = std::string("cannot open it: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  const std::size_t told =
-      fstat(file, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  bytes.resize(std::min(told, limit) + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (used > limit) break;
-      bytes.resize(std::min(used + kReadStepBytes, limit + 1));
-    }
-    const ssize_t got = read(file, bytes.data() + used, bytes.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = std::string("cannot read it: ") + std::strerror(errno);
-      close(file);
-      bytes.clear();
-      return false;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  close(file);
-  if (used > limit) {
-    reason = "larger than " + std::to_string(limit >> 20) + " MiB";
-    bytes.clear();
-    return false;
-  }
-  bytes.resize(used);
-  return true;
 }
 
 }  // namespace kit

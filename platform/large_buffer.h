@@ -1,15 +1,14 @@
-// Room for the kit's large blocks, a sound's samples and a media file's bytes, and the
-// reading of a whole file into them. Blocks of a megabyte or more come straight from
-// the kernel on 2 MiB boundaries and are advised onto huge pages, so that filling ten
-// megabytes of music takes a few page faults instead of one for every 4 KiB. Elements
-// are left unset when a vector of them grows: every user writes them before it reads
-// them.
+// Room for the kit's large blocks: a picture's pixels, a sound's samples and a media
+// file's bytes. Blocks of a megabyte or more come straight from the kernel on 2 MiB
+// boundaries and are advised onto huge pages, so that filling ten megabytes of music
+// takes a few page faults instead of one for every 4 KiB. Elements are left unset when
+// a vector of them grows: every user writes them before it reads them. Room that
+// cannot be had throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,10 +55,5 @@ template <class T>
 void ReleaseUnusedRoom(LargeVector<T>& elements) {
   ReleaseLargeTail(elements.data(), elements.size() * sizeof(T), elements.capacity() * sizeof(T));
 }
-
-// Reads the whole file at `path`. False, with the reason, when it cannot be opened or
-// read or holds more than `limit` bytes.
-bool ReadWholeFile(const std::string& path, std::size_t limit, LargeVector<uint8_t>& bytes,
-                   std::string& reason);
 
 }  // namespace kit

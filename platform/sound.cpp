@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "host.h"
 #include "kit.h"
 #include "kit_internal.h"

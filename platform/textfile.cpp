@@ -1,12 +1,13 @@
+// The kit's text files: each read whole when opened, then handed out line by line.
 #include "textfile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "files.h"
 #include "kit.h"
 #include "kit_internal.h"
 
@@ -57,31 +58,15 @@ std::string PlatformPath(const char* path) {
 TextFileHandle OpenReadFile(const char* path) {
   if (!path) return 0;
   const std::string platformPath = kit::PlatformPath(path);
-  std::FILE* file = std::fopen(platformPath.c_str(), "rb");
-  if (!file) {
-    kit::Log("OpenReadFile: cannot open %s: %s", platformPath.c_str(), std::strerror(errno));
-    return 0;
-  }
-  std::string bytes;
-  char chunk[4096];
-  std::size_t got;
-  bool tooLarge = false;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes.size() + got > kit::kMaxTextFileBytes) {
-      tooLarge = true;
-      break;
-    }
-    bytes.append(chunk, got);
-  }
-  const bool failed = std::ferror(file);
-  std::fclose(file);
-  if (tooLarge || failed) {
-    kit::Log("OpenReadFile: cannot read %s: %s", platformPath.c_str(),
-             tooLarge ? "larger than 16 MiB" : "read error");
+  kit::LargeVector<uint8_t> bytes;
+  std::string reason;
+  if (!kit::ReadWholeFile(platformPath, kit::kMaxTextFileBytes, bytes, reason)) {
+    kit::Log("OpenReadFile: %s: %s", platformPath.c_str(), reason.c_str());
     return 0;
   }
   const TextFileHandle handle = kit::nextHandle++;
-  kit::openFiles[handle] = std::make_unique<kit::TextLineReader>(std::move(bytes));
+  kit::openFiles[handle] =
+      std::make_unique<kit::TextLineReader>(std::string(bytes.begin(), bytes.end()));
   return handle;
 }
 
@@ -94,6 +79,4 @@ int ReadTextLine(char* buffer, int size, TextFileHandle file) {
   return found->second->ReadLine(buffer, size);
 }
 
-int CloseReadFile(TextFileHandle file) {
-  return kit::openFiles.erase(file) ? 0 : -1;
-}
+int CloseReadFile(TextFileHandle file) { return kit::openFiles.erase(file) ? 0 : -1; }

@@ -1,8 +1,8 @@
 // The game when its world goes wrong: media missing, cut short or garbled, no audio
 // device, no display, a log it cannot write, a joypad pulled out while playing; a
-// link planted as the log, escape sequences in a stage file; and the same recorded
-// run giving the same states. Each case runs the game in a process of its own, in a
-// folder with its own copy of the media.
+// FIFO or a device in a file's place, a link planted as the log, escape sequences in
+// a stage file; and the same recorded run giving the same states. Each case runs
+// the game in a process of its own, in a folder with its own copy of the media.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -210,11 +210,49 @@ TEST_F(GameFolder, TheSameRecordedRunGivesTheSameStates) {
   EXPECT_EQ(first, ReadFile(folder_ / "second.txt"));
 }
 
-// --- the log and what reaches the terminal ------------------------------------------------
+// --- odd files, the log and what reaches the terminal -------------------------------------
 
 // Long enough for a run under the sanitizers; a game that waits on a file forever is
 // stopped by it and ends with kStillRunning.
 constexpr const char* kHangGuard = "timeout 300 ";
+
+TEST_F(GameFolder, RefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
+  struct Case {
+    const char* file;
+    bool fifo;              // else a link to the zero device
+    int status;             // 0: the game plays on without the file
+    const char* gameWords;  // the stage reader's own words, for a stage file
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"map01.dat", true, kStageFileUnreadable, "map.dat読み込みエラー", "a FIFO"},
+      {"zako01.pat", true, kStageFileUnreadable, "zako.pat読み込みエラー", "a FIFO"},
+      {"gametitle.bmp", false, 0, nullptr, "a device"},
+      {"bom35.wav", false, 0, nullptr, "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::rename(Media(c.file), folder_ / "kept");
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(Media(c.file).c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", Media(c.file));
+    }
+    const Outcome run =
+        RunIn(kHangGuard + std::string(ROBUST_GAME) + " --frames " + std::to_string(kFramesToRun));
+    if (c.status == 0) {
+      ExpectRanOn(run);
+    } else {
+      EXPECT_EQ(run.status, c.status) << run.err;
+      EXPECT_NE(run.err.find(c.gameWords), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.err.find(std::string(c.file) + ": it is " + c.kind + ", not a regular file"),
+              std::string::npos)
+        << run.err;
+    fs::remove(Media(c.file));
+    fs::rename(folder_ / "kept", Media(c.file));
+  }
+}
 
 // The log is the game's own file: a link planted in its place is not followed (its
 // target keeps its bytes, a missing one is not made), and a FIFO there is not waited
