@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <vector>
 
 #include "host.h"
@@ -50,6 +51,12 @@ const Image* FindImage(ImageHandle handle) {
 ImageHandle AddImage(const Picture& picture, int left, int top, int width, int height) {
   images.push_back({&picture, left, top, width, height});
   return static_cast<ImageHandle>(images.size());
+}
+
+// A picture the memory left cannot hold is refused like a broken one. Nothing is
+// allocated here: the memory has just run out.
+void LogNoMemoryForPicture(const char* path) {
+  Log("cannot load the picture %s: not enough memory for it", path);
 }
 
 uint32_t MultiplyChannel(uint32_t target, uint32_t color, int shift) {
@@ -145,10 +152,15 @@ int ClearDrawTarget() {
 }
 
 ImageHandle LoadImageFile(const char* path) {
-  kit::Picture picture;
-  if (!kit::LoadPicture(path, picture)) return -1;
-  const kit::Picture& stored = kit::pictures.emplace_back(std::move(picture));
-  return kit::AddImage(stored, 0, 0, stored.width, stored.height);
+  try {
+    kit::Picture picture;
+    if (!kit::LoadPicture(path, picture)) return -1;
+    const kit::Picture& stored = kit::pictures.emplace_back(std::move(picture));
+    return kit::AddImage(stored, 0, 0, stored.width, stored.height);
+  } catch (const std::bad_alloc&) {
+    kit::LogNoMemoryForPicture(path);
+    return -1;
+  }
 }
 
 int LoadImagePieces(const char* path, int count, int across, int down, int width, int height,
@@ -158,23 +170,28 @@ int LoadImagePieces(const char* path, int count, int across, int down, int width
              path ? path : "(no path)", count, across, down, width, height);
     return -1;
   }
-  kit::Picture picture;
-  if (!kit::LoadPicture(path, picture)) return -1;
-  if (picture.width < static_cast<int64_t>(across) * width ||
-      picture.height < static_cast<int64_t>(down) * height) {
-    kit::Log("LoadImagePieces: %s is %d x %d pixels, too small for %d x %d pieces of %d x %d",
-             kit::PlatformPath(path).c_str(), picture.width, picture.height, across, down, width,
-             height);
+  try {
+    kit::Picture picture;
+    if (!kit::LoadPicture(path, picture)) return -1;
+    if (picture.width < static_cast<int64_t>(across) * width ||
+        picture.height < static_cast<int64_t>(down) * height) {
+      kit::Log("LoadImagePieces: %s is %d x %d pixels, too small for %d x %d pieces of %d x %d",
+               kit::PlatformPath(path).c_str(), picture.width, picture.height, across, down, width,
+               height);
+      return -1;
+    }
+    const kit::Picture& stored = kit::pictures.emplace_back(std::move(picture));
+    int cut = 0;
+    for (int row = 0; row < down && cut < count; ++row) {
+      for (int column = 0; column < across && cut < count; ++column) {
+        handles[cut++] = kit::AddImage(stored, column * width, row * height, width, height);
+      }
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    kit::LogNoMemoryForPicture(path);
     return -1;
   }
-  const kit::Picture& stored = kit::pictures.emplace_back(std::move(picture));
-  int cut = 0;
-  for (int row = 0; row < down && cut < count; ++row) {
-    for (int column = 0; column < across && cut < count; ++column) {
-      handles[cut++] = kit::AddImage(stored, column * width, row * height, width, height);
-    }
-  }
-  return 0;
 }
 
 int DrawImageAt(int x, int y, ImageHandle handle, int transparent) {

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "files.h"
 #include "kit_internal.h"
@@ -109,6 +110,9 @@ bool DecodeTrueColourBmp(const uint8_t* bytes, std::size_t size, int width, int 
   return true;
 }
 
+// Freed on every way out, a picture too large for the memory left included.
+using OwnedSurface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
 bool DecodeBmp(const uint8_t* bytes, std::size_t size, Picture& picture, std::string& error) {
   if (size < kBmpHeightAt + 4) {
     error = "the BMP header is cut short";
@@ -134,17 +138,18 @@ bool DecodeBmp(const uint8_t* bytes, std::size_t size, Picture& picture, std::st
   }
 
   SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-  SDL_Surface* loaded = source ? SDL_LoadBMP_RW(source, 1) : nullptr;
+  const OwnedSurface loaded(source ? SDL_LoadBMP_RW(source, 1) : nullptr, SDL_FreeSurface);
   if (!loaded) {
     error = std::string("damaged BMP: ") + SDL_GetError();
     return false;
   }
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-  SDL_FreeSurface(loaded);
-  if (!converted) {
+  const OwnedSurface owned(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB888, 0),
+                           SDL_FreeSurface);
+  if (!owned) {
     error = std::string("cannot convert the BMP: ") + SDL_GetError();
     return false;
   }
+  const SDL_Surface* converted = owned.get();
   picture.width = converted->w;
   picture.height = converted->h;
   picture.pixels.resize(static_cast<std::size_t>(converted->w) * converted->h);
@@ -154,7 +159,6 @@ bool DecodeBmp(const uint8_t* bytes, std::size_t size, Picture& picture, std::st
     uint32_t* to = picture.pixels.data() + static_cast<std::size_t>(y) * converted->w;
     for (int x = 0; x < converted->w; ++x) to[x] = from[x] & 0x00FFFFFF;
   }
-  SDL_FreeSurface(converted);
   return true;
 }
 
@@ -164,22 +168,19 @@ bool DecodePng(const uint8_t* bytes, std::size_t size, Picture& picture, std::st
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
+  // Freed on every way out, a picture too large for the memory left included.
+  const std::unique_ptr<png_image, decltype(&png_image_free)> owned(&image, png_image_free);
   if (!png_image_begin_read_from_memory(&image, bytes, size)) {
     error = std::string("damaged PNG: ") + image.message;
-    png_image_free(&image);
     return false;
   }
-  if (!CheckPictureSize(image.width, image.height, error)) {
-    png_image_free(&image);
-    return false;
-  }
+  if (!CheckPictureSize(image.width, image.height, error)) return false;
   // Transparent parts come out black, which the kit's transparent drawing leaves out.
   image.format = PNG_FORMAT_RGB;
   const png_color black = {0, 0, 0};
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
     error = std::string("damaged PNG: ") + image.message;
-    png_image_free(&image);
     return false;
   }
   StoreRgbRows(rgb.data(), image.width, image.height, PNG_IMAGE_ROW_STRIDE(image), picture);
@@ -208,29 +209,39 @@ void EmitJpegMessage(j_common_ptr info, int level) {
   if (level < 0) FailJpeg(info);
 }
 
+// libjpeg's state, destroyed on every way out of DecodeJpeg: made before the setjmp,
+// it is skipped by no jump back, and a picture too large for the memory left still
+// frees what the library holds.
+struct JpegDecompressor {
+  JpegDecompressor() {
+    std::memset(&info, 0, sizeof info);
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = FailJpeg;
+    errors.manager.emit_message = EmitJpegMessage;
+  }
+  ~JpegDecompressor() { jpeg_destroy_decompress(&info); }
+  JpegDecompressor(const JpegDecompressor&) = delete;
+  JpegDecompressor& operator=(const JpegDecompressor&) = delete;
+
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+};
+
 // Nothing with a destructor may be created between the setjmp and the last library
 // call, since the jump back skips it.
 bool DecodeJpeg(const uint8_t* bytes, std::size_t size, Picture& picture, std::string& error) {
-  jpeg_decompress_struct info;
-  JpegErrors errors;
+  JpegDecompressor decompressor;
+  jpeg_decompress_struct& info = decompressor.info;
   std::vector<uint8_t> row;
-  std::memset(&info, 0, sizeof info);
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = FailJpeg;
-  errors.manager.emit_message = EmitJpegMessage;
-  if (setjmp(errors.escape)) {
-    error = std::string("damaged JPEG: ") + errors.message;
-    jpeg_destroy_decompress(&info);
+  if (setjmp(decompressor.errors.escape)) {
+    error = std::string("damaged JPEG: ") + decompressor.errors.message;
     return false;
   }
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = kMaxJpegMemory;
   jpeg_mem_src(&info, bytes, size);
   jpeg_read_header(&info, TRUE);
-  if (!CheckPictureSize(info.image_width, info.image_height, error)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
+  if (!CheckPictureSize(info.image_width, info.image_height, error)) return false;
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   const int width = static_cast<int>(info.output_width);
@@ -250,7 +261,6 @@ bool DecodeJpeg(const uint8_t* bytes, std::size_t size, Picture& picture, std::s
     }
   }
   jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
   return true;
 }
 

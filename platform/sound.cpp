@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,28 +115,34 @@ SoundHandle OpenSoundFile(const char* path, int buffers) {
     kit::Log("OpenSoundFile: no file named");
     return -1;
   }
-  const std::string name = kit::PlatformPath(path);
-  const int voices = std::clamp(buffers, kit::kMinVoices, kit::kMaxVoices);
-  if (voices != buffers) {
-    kit::Log("sound %s: %d buffers asked for, %d used", name.c_str(), buffers, voices);
-  }
-  kit::LargeVector<uint8_t> bytes;
-  std::string reason;
-  if (!kit::ReadWholeFile(name, kit::kMaxSoundBytes, bytes, reason)) {
-    kit::Log("sound %s: %s", name.c_str(), reason.c_str());
+  // A sound the memory left cannot hold is refused like a broken one.
+  try {
+    const std::string name = kit::PlatformPath(path);
+    const int voices = std::clamp(buffers, kit::kMinVoices, kit::kMaxVoices);
+    if (voices != buffers) {
+      kit::Log("sound %s: %d buffers asked for, %d used", name.c_str(), buffers, voices);
+    }
+    kit::LargeVector<uint8_t> bytes;
+    std::string reason;
+    if (!kit::ReadWholeFile(name, kit::kMaxSoundBytes, bytes, reason)) {
+      kit::Log("sound %s: %s", name.c_str(), reason.c_str());
+      return -1;
+    }
+    auto sound = std::make_unique<kit::Sound>();
+    const kit::AudioFormat device = kit::CurrentHost().Audio();
+    if (!kit::DecodeSound(name.c_str(), bytes, sound->pcm) ||
+        !kit::ConvertSound(name.c_str(), sound->pcm, device.rate, device.channels)) {
+      return -1;
+    }
+    kit::ReleaseUnusedRoom(sound->pcm.samples);
+    sound->voiceCount = voices;
+    kit::AudioLock lock;
+    kit::sounds.push_back(std::move(sound));
+    return static_cast<SoundHandle>(kit::sounds.size());
+  } catch (const std::bad_alloc&) {
+    kit::Log("sound %s: not enough memory for it", path);
     return -1;
   }
-  auto sound = std::make_unique<kit::Sound>();
-  const kit::AudioFormat device = kit::CurrentHost().Audio();
-  if (!kit::DecodeSound(name.c_str(), bytes, sound->pcm) ||
-      !kit::ConvertSound(name.c_str(), sound->pcm, device.rate, device.channels)) {
-    return -1;
-  }
-  kit::ReleaseUnusedRoom(sound->pcm.samples);
-  sound->voiceCount = voices;
-  kit::AudioLock lock;
-  kit::sounds.push_back(std::move(sound));
-  return static_cast<SoundHandle>(kit::sounds.size());
 }
 
 int PlaySoundHandle(SoundHandle handle, int type, int restart) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "files.h"
 #include "kit.h"
@@ -57,17 +58,22 @@ std::string PlatformPath(const char* path) {
 
 TextFileHandle OpenReadFile(const char* path) {
   if (!path) return 0;
-  const std::string platformPath = kit::PlatformPath(path);
-  kit::LargeVector<uint8_t> bytes;
-  std::string reason;
-  if (!kit::ReadWholeFile(platformPath, kit::kMaxTextFileBytes, bytes, reason)) {
-    kit::Log("OpenReadFile: %s: %s", platformPath.c_str(), reason.c_str());
+  try {
+    const std::string platformPath = kit::PlatformPath(path);
+    kit::LargeVector<uint8_t> bytes;
+    std::string reason;
+    if (!kit::ReadWholeFile(platformPath, kit::kMaxTextFileBytes, bytes, reason)) {
+      kit::Log("OpenReadFile: %s: %s", platformPath.c_str(), reason.c_str());
+      return 0;
+    }
+    auto reader = std::make_unique<kit::TextLineReader>(std::string(bytes.begin(), bytes.end()));
+    const TextFileHandle handle = kit::nextHandle++;
+    kit::openFiles[handle] = std::move(reader);
+    return handle;
+  } catch (const std::bad_alloc&) {
+    kit::Log("OpenReadFile: %s: not enough memory to read it", path);
     return 0;
   }
-  const TextFileHandle handle = kit::nextHandle++;
-  kit::openFiles[handle] =
-      std::make_unique<kit::TextLineReader>(std::string(bytes.begin(), bytes.end()));
-  return handle;
 }
 
 int ReadTextLine(char* buffer, int size, TextFileHandle file) {

@@ -1,17 +1,20 @@
 // The game when its world goes wrong: media missing, cut short or garbled, no audio
 // device, no display, a log it cannot write, a joypad pulled out while playing; a
 // FIFO or a device in a file's place, a link planted as the log, escape sequences in
-// a stage file; and the same recorded run giving the same states. Each case runs
-// the game in a process of its own, in a folder with its own copy of the media.
+// a stage file, too little memory; and the same recorded run giving the same states.
+// Each case runs the game in a process of its own, in a folder with its own copy of
+// the media.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,11 +213,36 @@ TEST_F(GameFolder, TheSameRecordedRunGivesTheSameStates) {
   EXPECT_EQ(first, ReadFile(folder_ / "second.txt"));
 }
 
-// --- odd files, the log and what reaches the terminal -------------------------------------
+// --- odd files, the log, too little memory and what reaches the terminal ------------------
 
 // Long enough for a run under the sanitizers; a game that waits on a file forever is
 // stopped by it and ends with kStillRunning.
 constexpr const char* kHangGuard = "timeout 300 ";
+
+// Nine minutes of 8 kHz mono 8-bit silence: a sound of 4 MB, within the length the
+// kit takes, that fills 95 MB at the device's rate and takes several times that to
+// convert.
+void WriteLongWav(const fs::path& at) {
+  constexpr uint32_t kRate = 8000;
+  constexpr uint32_t kFrames = kRate * 9 * 60;
+  std::string wav = "RIFF";
+  const auto put = [&wav](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav += static_cast<char>(value >> (8 * i));
+  };
+  put(36 + kFrames, 4);
+  wav += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(kRate, 4);
+  put(kRate, 4);  // bytes a second
+  put(1, 2);      // bytes a frame
+  put(8, 2);
+  wav += "data";
+  put(kFrames, 4);
+  wav.append(kFrames, '\x80');
+  std::ofstream(at, std::ios::binary | std::ios::trunc) << wav;
+}
 
 TEST_F(GameFolder, RefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
   struct Case {
@@ -303,6 +331,61 @@ TEST_F(GameFolder, QuotesAStageFileWithItsControlBytesShown) {
     EXPECT_NE(shown.find("map.dat読み込みエラー"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\"\\x1b[2J\\x07\""), std::string::npos) << shown;
     EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+  }
+}
+
+// A load that cannot get its memory is refused like a broken file: a picture shows
+// as nothing, a sound is silent, a stage file ends the game with its status. The
+// limits leave wide room on both sides: the game plays in about 75 MB of address
+// space and reaches the map in about 35; the largest picture needs some 200 MB more,
+// the long sound several hundred once converted to the device, and a stage file of
+// 16 MiB about 32 MB.
+TEST_F(GameFolder, RefusesWhatTheMemoryLeftCannotHold) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  const auto copyFixture = [](const char* name) {
+    return [name](const fs::path& at) {
+      fs::copy_file(fs::path(FIXTURES_DIR) / "pictures" / name, at,
+                    fs::copy_options::overwrite_existing);
+    };
+  };
+  struct Case {
+    const char* file;
+    std::function<void(const fs::path&)> make;
+    int limitMegabytes;
+    int status;  // 0: the game plays on without the file
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"gametitle.bmp", copyFixture("largest.png"), 200, 0,
+       "cannot load the picture media\\gametitle.bmp: not enough memory for it"},
+      {"back01.jpg", copyFixture("largest-progressive.jpg"), 200, 0,
+       "cannot load the picture media\\back01.jpg: not enough memory for it"},
+      {"bom35.wav", WriteLongWav, 200, 0, "sound media\\bom35.wav: not enough memory for it"},
+      {"map01.dat",
+       [](const fs::path& at) {
+         // The stage as it is, then notes up to the largest file the line reader takes.
+         std::string map = ReadFile(at) + "\r\n";
+         map.resize(16 * 1024 * 1024 - 1024, 'n');
+         std::ofstream(at, std::ios::binary | std::ios::trunc) << map;
+       },
+       52, kStageFileUnreadable, "OpenReadFile: media\\map01.dat: not enough memory to read it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(Media(c.file), folder_ / "kept", fs::copy_options::overwrite_existing);
+    c.make(Media(c.file));
+    const Outcome run = RunIn("ulimit -v " + std::to_string(c.limitMegabytes * 1024) + " && " +
+                              ROBUST_GAME + " --frames " + std::to_string(kFramesToRun));
+    if (c.status == 0) {
+      ExpectRanOn(run);
+    } else {
+      EXPECT_EQ(run.status, c.status) << run.err;
+      EXPECT_NE(run.err.find("map.dat読み込みエラー"), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+    fs::copy_file(folder_ / "kept", Media(c.file), fs::copy_options::overwrite_existing);
   }
 }
 
