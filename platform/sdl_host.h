@@ -13,6 +13,11 @@ namespace kit {
 
 class SdlHost : public Host {
  public:
+  // A host that goes away closes what it opened, so that the audio device and SDL's
+  // threads stop before anything they call into is gone, whether or not the game
+  // ended the kit.
+  ~SdlHost() override { Close(); }
+
   bool Open(bool fullscreen, std::string& error) override;
   void Close() override;
 

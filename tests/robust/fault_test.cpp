@@ -27,6 +27,7 @@ constexpr int kFramesToRun = 600;  // ten seconds of play: title, stage and beyo
 constexpr int kStageFileUnreadable = 1;
 constexpr int kNoDisplay = 255;     // WinMain's -1 as an exit status
 constexpr int kStillRunning = 124;  // timeout(1) had to stop it
+constexpr int kStandInStatus = 3;   // what exit_paths returns or exits with
 
 struct Outcome {
   int status = -1;
@@ -200,6 +201,20 @@ TEST_F(GameFolder, PlaysOnThroughAJoypadPulledOutAndPluggedIn) {
   ExpectRanOn(run);
   EXPECT_EQ(run.out.find("unplugs: 0\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("ship moved after replug: yes"), std::string::npos) << run.out;
+}
+
+// --- the process entry ------------------------------------------------------------------
+
+// A kit thread left running at exit goes on calling into the desktop host while the
+// process destroys it.
+TEST_F(GameFolder, EveryWayOutOfTheGameStopsTheKitsThreads) {
+  for (const char* way : {"end-kit", "return", "exit"}) {
+    SCOPED_TRACE(way);
+    const Outcome run = RunIn(EXIT_PATHS, std::string("EXIT_PATH=") + way +
+                                              " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(run.status, kStandInStatus) << run.err;
+    EXPECT_NE(run.err.find("threads at exit: 1\n"), std::string::npos) << run.err;
+  }
 }
 
 // --- determinism ---------------------------------------------------------------------------
