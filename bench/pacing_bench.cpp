@@ -1,5 +1,7 @@
-// Pacing: 600 presents of the desktop host, each of a drawn frame as the main loop
-// shows it, timed between the returns of PresentFrame. Run under Xvfb with
+// Pacing: the 30 presents that the game times at start-up for its speed table, on the
+// kit's millisecond clock as the game reads it; then 600 presents of the desktop
+// host, each of a drawn frame as the main loop shows it, timed between the returns
+// of PresentFrame. Run under Xvfb with
 // SDL_VIDEODRIVER=x11, where nothing waits for a retrace and the host keeps time to
 // the display's refresh rate itself. Also the audio device's buffer, as the host
 // obtained it (SDL's disk or dummy driver does there).
@@ -18,6 +20,8 @@
 
 namespace {
 
+constexpr int kSpeedTablePresents = 30;
+constexpr uint32_t kSpeedTableToleranceMs = 2;
 constexpr int kPresents = 600;
 constexpr int kDefaultRefreshRate = 60;  // what the host takes when none is reported
 constexpr double kTargetOffsetMs = 0.3;
@@ -43,6 +47,10 @@ int main() {
     std::fprintf(stderr, "the desktop host does not start (is DISPLAY set?)\n");
     return 1;
   }
+  const uint32_t speedTableStart = GetMilliseconds(0);
+  for (int i = 0; i < kSpeedTablePresents; ++i) PresentFrame();
+  const uint32_t speedTableMs = GetMilliseconds(0) - speedTableStart;
+
   SetDrawTarget(kDrawTargetBackBuffer);
   const uint32_t white = MakeColorValue(255, 255, 255);
 
@@ -69,6 +77,12 @@ int main() {
   const int bufferFrames = kit::CurrentHost().Audio().bufferFrames;
   EndKit();
 
+  const double speedTableTarget = kSpeedTablePresents * period;
+  bench::PrintFigure(
+      std::to_string(kSpeedTablePresents) + " presents timed for the speed table (ms)",
+      std::to_string(speedTableMs),
+      bench::Fixed(speedTableTarget, 0) + " +- " + std::to_string(kSpeedTableToleranceMs),
+      bench::Judge(std::fabs(speedTableMs - speedTableTarget) <= kSpeedTableToleranceMs));
   bench::PrintFigure("present interval, median (ms)", bench::Fixed(median, 3),
                      bench::Fixed(period, 3) + " +- " + bench::Fixed(kTargetOffsetMs, 1),
                      bench::Judge(std::fabs(median - period) <= kTargetOffsetMs));

@@ -1,6 +1,8 @@
 // Opens the desktop host in a window through the kit, as the game does, and checks
-// what a test machine can see of it: 30 presents take as long as 30 refreshes at
-// 60 Hz, a sound reaches the audio device, and keys held down on the X server reach
+// what a test machine can see of it: 30 presents take no less than 30 refreshes
+// (the pacer never returns early, however busy the machine, while presents that do
+// not wait take next to nothing; bench/pacing_bench.cpp reports how long they take),
+// a sound reaches the audio device, and keys held down on the X server reach
 // the kit under their scan codes. SDL's virtual joysticks stand in for pads: a known
 // controller and a plain joystick, plugged in and out.
 //
@@ -23,11 +25,10 @@
 namespace {
 
 constexpr int kTimedPresents = 30;
-constexpr uint32_t kExpectedMs = 500;  // 30 refreshes at 60 Hz
-constexpr uint32_t kToleranceMs = 2;
-constexpr int kSoundPresents = 45;     // long enough for the device to play the whole sound
-constexpr int kLoudEnough = 1000;      // peak sample that counts as sound, not silence
-constexpr int kKeyWaitPresents = 600;  // ten seconds for the keys to arrive
+constexpr int kDefaultRefreshRate = 60;  // what the host takes when none is reported
+constexpr int kSoundPresents = 45;       // long enough for the device to play the whole sound
+constexpr int kLoudEnough = 1000;        // peak sample that counts as sound, not silence
+constexpr int kKeyWaitPresents = 600;    // ten seconds for the keys to arrive
 constexpr int kPadWaitPresents = 60;
 constexpr int kPadBitsOfEveryInput = 0x1001;
 constexpr Sint16 kStickFull = 32767;
@@ -60,6 +61,20 @@ constexpr HeldKey kHeldKeys[] = {
     {"KP_4", kit::scan::kNumpad4},
     {"KP_6", kit::scan::kNumpad6},
 };
+
+// One refresh of the window's display in performance-counter ticks, as the host's
+// pacer counts it.
+uint64_t RefreshPeriodTicks() {
+  SDL_DisplayMode mode;
+  const int rate = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : kDefaultRefreshRate;
+  return SDL_GetPerformanceFrequency() / static_cast<uint64_t>(rate);
+}
+
+double TicksToMilliseconds(uint64_t ticks) {
+  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 // The loudest signed 16-bit sample in a raw file.
 int PeakSample(const char* path) {
@@ -164,11 +179,12 @@ int main(int argc, char** argv) {
   ChangeWindowMode(1);
   if (StartKit() != 0) return 1;
 
-  const uint32_t start = GetMilliseconds(0);
+  const uint64_t start = SDL_GetPerformanceCounter();
   for (int i = 0; i < kTimedPresents; ++i) PresentFrame();
-  const uint32_t took = GetMilliseconds(0) - start;
-  std::printf("%d presents took %u ms (expected %u +- %u)\n", kTimedPresents, took, kExpectedMs,
-              kToleranceMs);
+  const uint64_t took = SDL_GetPerformanceCounter() - start;
+  const uint64_t refreshes = kTimedPresents * RefreshPeriodTicks();
+  std::printf("%d presents took %.3f ms (%d refreshes: %.3f ms at least)\n", kTimedPresents,
+              TicksToMilliseconds(took), kTimedPresents, TicksToMilliseconds(refreshes));
 
   const SoundHandle sound = OpenSoundFile(argv[1], 1);
   PlaySoundHandle(sound, 1, 0);
@@ -186,7 +202,7 @@ int main(int argc, char** argv) {
   std::printf("sound: %s, loudest sample %d (at least %d expected)\n",
               sound == -1 ? "could not be opened" : "played", peak, kLoudEnough);
 
-  const bool paced = took + kToleranceMs >= kExpectedMs && took <= kExpectedMs + kToleranceMs;
+  const bool paced = took >= refreshes;
   std::printf("keys: %s\n", keysArrived ? "all arrived" : "missing");
   std::printf("pads: %s\n", padsWork ? "steer, fire and take over" : "wrong");
   return paced && sound != -1 && peak >= kLoudEnough && keysArrived && padsWork ? 0 : 1;
