@@ -277,6 +277,8 @@ bool SdlHost::OpenAudioDevice() {
   audio_.channels = obtained.channels;
   audio_.bufferFrames = obtained.samples;
   SDL_PauseAudioDevice(audioDevice_, 0);
+  Log("sound: %s driver, %d Hz, %d channels, %d frames a buffer", SDL_GetCurrentAudioDriver(),
+      audio_.rate, audio_.channels, audio_.bufferFrames);
   return true;
 }
 

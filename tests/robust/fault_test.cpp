@@ -196,6 +196,30 @@ TEST_F(GameFolder, PlaysSilentlyWithoutAnAudioDevice) {
   EXPECT_NE(run.err.find("dummy"), std::string::npos) << run.err;
 }
 
+// The desktop game on SDL's invisible offscreen display, without a map so that it
+// ends as soon as its devices are open: the log names the sound device it got.
+TEST_F(GameFolder, TheLogNamesTheSoundDeviceOpenedAtStartUp) {
+  struct Case {
+    const char* environment;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"SDL_AUDIODRIVER=dummy", "sound: dummy driver, 44100 Hz, 2 channels, 1024 frames a buffer"},
+      {"SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw", "sound: disk driver, 44100 Hz"},
+      {"SDL_AUDIODRIVER=no-such-driver", "trying SDL's dummy driver\nsound: dummy driver, "},
+  };
+  fs::remove(Media("map01.dat"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    const Outcome run = RunIn(std::string("timeout 20 ") + TILEWING_GAME,
+                              std::string("SDL_VIDEODRIVER=offscreen ") + c.environment);
+    EXPECT_EQ(run.status, kStageFileUnreadable) << run.err;
+    const std::string log = ReadFile(folder_ / "AppLog.txt");
+    EXPECT_NE(log.find("display: offscreen video"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
 TEST_F(GameFolder, PlaysOnThroughAJoypadPulledOutAndPluggedIn) {
   const Outcome run = RunGame("--joypad --seed 3");
   ExpectRanOn(run);
