@@ -17,6 +17,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,6 +43,18 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// Whether a run's output holds a sanitizer's report: any of the "|"-separated words of
+// SANITIZER_REPORT.
+bool HoldsSanitizerReport(const std::string& output) {
+  const std::string_view words = SANITIZER_REPORT;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = words.find('|', start);
+    if (output.find(words.substr(start, end - start)) != std::string::npos) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
 class GameFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +70,14 @@ class GameFolder : public ::testing::Test {
   fs::path Media(const std::string& name) const { return folder_ / "media" / name; }
 
   // Runs a command line in the folder, with `environment` ("NAME=value ...") before it.
+  // A sanitizer's report in its stderr fails the test, whatever the run's status.
   Outcome RunIn(const std::string& command, const std::string& environment = "") const {
+    Outcome run = Run(command, environment);
+    EXPECT_FALSE(HoldsSanitizerReport(run.err)) << run.err;
+    return run;
+  }
+
+  Outcome Run(const std::string& command, const std::string& environment = "") const {
     const fs::path out = folder_ / "run.out";
     const fs::path err = folder_ / "run.err";
     const std::string line = "cd '" + folder_.string() + "' && " + environment + " " + command +
@@ -240,6 +260,21 @@ TEST_F(GameFolder, EveryWayOutOfTheGameStopsTheKitsThreads) {
     EXPECT_NE(run.err.find("threads at exit: 1\n"), std::string::npos) << run.err;
   }
 }
+
+// --- the sanitizer build ---------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+// A run that should end with 1, a refused stage file, must not pass when a sanitizer
+// ends it instead.
+TEST_F(GameFolder, ASanitizerReportEndsWithAStatusTheGameNeverGives) {
+  for (const char* finding : {"undefined", "address", "leak"}) {
+    SCOPED_TRACE(finding);
+    const Outcome run = Run(std::string(SANITIZER_REPORT_PROGRAM) + " " + finding);
+    EXPECT_TRUE(HoldsSanitizerReport(run.err)) << run.err;
+    for (const int ending : {0, kStageFileUnreadable, kNoDisplay}) EXPECT_NE(run.status, ending);
+  }
+}
+#endif
 
 // --- determinism ---------------------------------------------------------------------------
 

@@ -2,13 +2,16 @@
 and heard through SDL's disk audio driver.
 
 Run by game_window.sh, which starts Xvfb and exports DISPLAY:
-    game_window.py play|close|missing-map TILEWING MEDIA_DIR
+    SANITIZER_REPORT=... game_window.py play|close|missing-map TILEWING MEDIA_DIR
+SANITIZER_REPORT (set by CTest) matches a sanitizer's report, which fails every case
+whatever the game's exit status.
 
 Every wait has a deadline, so a game that hangs fails the test instead of stalling it.
 """
 
 import ctypes
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -243,6 +246,8 @@ class Game:
             self.process.wait()
             fail("the game did not end within %.1f s" % seconds)
         self.stderr.close()
+        if re.search(os.environ["SANITIZER_REPORT"], self.errors()):
+            fail("a sanitizer reported, status %d, stderr:\n%s" % (status, self.errors()))
         return status
 
     def errors(self):
@@ -399,7 +404,7 @@ def missing_map(tilewing, media):
 CASES = {"play": play, "close": close, "missing-map": missing_map}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
-        fail("usage: game_window.py %s TILEWING MEDIA_DIR" % "|".join(CASES))
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES or "SANITIZER_REPORT" not in os.environ:
+        fail("usage: SANITIZER_REPORT=... game_window.py %s TILEWING MEDIA_DIR" % "|".join(CASES))
     set_long_repeat_delay()
     CASES[sys.argv[1]](os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3]))

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The desktop host in a real window under Xvfb: 30 presents paced at 60 Hz, a short
+# The desktop host in a real window under Xvfb: 30 paced presents, a short
 # sound played into SDL's disk audio driver and keys held down through X. Then the
 # same program without a display must refuse to start.
-# Usage: window_check.sh PATH/TO/window-check
+# A sanitizer's report (SANITIZER_REPORT, set by CTest, matches one) fails the check
+# whatever the program's status.
+# Usage: SANITIZER_REPORT=... window_check.sh PATH/TO/window-check
 set -euo pipefail
+: "${SANITIZER_REPORT:?matches a sanitizer report; CTest sets it}"
 check=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
@@ -15,7 +18,7 @@ timeout 10 sox -n -r 22050 -c 1 -b 16 tone.wav synth 0.3 sine 440 vol 0.5
 
 xvfb_start
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-  timeout 60 "$check" tone.wav >out.txt &
+  timeout 60 "$check" tone.wav >out.txt 2>err.txt &
 pid=$!
 # Waits for the program to print the line "$1: KEY...".
 asked() {
@@ -40,6 +43,11 @@ fi
 status=0
 wait "$pid" || status=$?
 cat out.txt
+cat err.txt >&2
+if grep -qE "$SANITIZER_REPORT" err.txt; then
+  echo "a sanitizer reported" >&2
+  exit 1
+fi
 [ "$status" -eq 0 ] || exit "$status"
 
 # SDL quietly falls back to an invisible driver when there is no screen.
@@ -48,5 +56,8 @@ if env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
   echo "window-check started without a display" >&2
   exit 1
 fi
-grep -q "no display" err.txt || { cat err.txt >&2; exit 1; }
+if grep -qE "$SANITIZER_REPORT" err.txt || ! grep -q "no display" err.txt; then
+  cat err.txt >&2
+  exit 1
+fi
 echo "without a display: $(grep -m1 'no display' err.txt)"
