@@ -4,6 +4,8 @@
 // mixer.
 #include "sdl_host.h"
 
+#include <SDL_syswm.h>  // with Xlib
+
 #include <algorithm>
 #include <cstring>
 
@@ -125,6 +127,48 @@ double TicksToMilliseconds(uint64_t ticks) {
   return static_cast<double>(ticks) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// The game's X window can go away without a close: another X client (a window
+// manager, or a tool told to get rid of the window) can destroy it, or cut the game's
+// connection to the X server. Xlib's default handlers would then end the process
+// with status 1 at the first request that fails; the host takes the window as
+// closed instead, so the game ends as on a close. Xlib keeps one pair of handlers
+// for the whole process; the host's go in once, before SDL first starts, and SDL
+// hands errors on to them.
+Display* xDisplay = nullptr;  // the connection of the watched window
+::Window xWindow = 0;
+bool xWindowGone = false;
+bool xConnectionLost = false;
+XErrorHandler earlierXErrorHandler = nullptr;
+XIOErrorHandler earlierXIOErrorHandler = nullptr;
+
+// Once the window has gone SDL and the GL driver still make requests about it (some
+// name it by what a failed reply left behind, some come on another connection of
+// SDL's); those fail as well. Other errors go on to Xlib's handler.
+int OnXError(Display* display, XErrorEvent* error) {
+  const bool aboutAWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (!aboutAWindow || (!xWindowGone && error->resourceid != xWindow)) {
+    return earlierXErrorHandler(display, error);
+  }
+  xWindowGone = true;
+  return 0;
+}
+
+// Xlib then makes every request on the lost connection do nothing.
+int OnXConnectionLost(Display* display) {
+  if (display != xDisplay) return earlierXIOErrorHandler(display);
+  xConnectionLost = true;
+  xWindowGone = true;
+  return 0;
+}
+
+void GoOnWithoutTheConnection(Display*, void*) {}
+
+void InstallXHandlers() {
+  if (earlierXErrorHandler) return;  // once for the process
+  earlierXErrorHandler = XSetErrorHandler(OnXError);
+  earlierXIOErrorHandler = XSetIOErrorHandler(OnXConnectionLost);
+}
+
 void MixIntoDevice(void* userdata, Uint8* stream, int length) {
   const auto* format = static_cast<const AudioFormat*>(userdata);
   const int frameBytes = static_cast<int>(sizeof(int16_t)) * format->channels;
@@ -139,6 +183,7 @@ bool SdlHost::Open(bool fullscreen, std::string& error) {
   closed_ = false;
   active_ = true;
 
+  InstallXHandlers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     SDL_Quit();
@@ -231,8 +276,21 @@ bool SdlHost::CreateRenderer(bool vsync, std::string& error) {
   }
   std::memset(pixels, 0, static_cast<size_t>(pitch) * kScreenHeight);  // black until a frame
   SDL_UnlockTexture(texture_);
+  WatchWindow();  // the renderer may have made the window anew
   for (int i = 0; i < kWarmUpPresents; ++i) ShowFrame(nullptr);
   return true;
+}
+
+void SdlHost::WatchWindow() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  xDisplay = info.info.x11.display;
+  xWindow = info.info.x11.window;
+  xWindowGone = false;
+  xConnectionLost = false;
+  XSetIOErrorExitHandler(xDisplay, GoOnWithoutTheConnection, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void SdlHost::DestroyRenderer() {
@@ -295,7 +353,7 @@ void SdlHost::Present(const uint32_t* frame) {
 }
 
 void SdlHost::ShowFrame(const uint32_t* frame) {
-  if (!renderer_) return;
+  if (!renderer_ || xWindowGone) return;
   if (frame) {
     SDL_UpdateTexture(texture_, nullptr, frame, kScreenWidth * static_cast<int>(sizeof(uint32_t)));
   }
@@ -357,6 +415,12 @@ void SdlHost::PumpEvents(int waitMs) {
     while (SDL_PollEvent(&event)) HandleEvent(event);
   }
   FeedPadState();
+  if (xWindowGone && !closed_) {
+    Log("display: %s; the game ends as on a close", xConnectionLost
+                                                        ? "the connection to the X server was cut"
+                                                        : "another program destroyed the window");
+    closed_ = true;
+  }
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
@@ -368,6 +432,12 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+      break;
+    case SDL_SYSWMEVENT:
+      if (event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow) xWindowGone = true;
+      }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -544,10 +614,21 @@ void SdlHost::Close() {
   ClosePad();
   sentPadBits_ = 0;
   sentPadButtons_ = 0;
-  DestroyRenderer();
-  if (window_) SDL_DestroyWindow(window_);
-  window_ = nullptr;
-  SDL_Quit();
+  if (xWindowGone) {
+    // SDL would wait for ever for answers about a window that is no longer there, or
+    // on a connection that is lost: its video is left for the process to end with.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  } else {
+    DestroyRenderer();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+  }
+  xDisplay = nullptr;
+  xWindow = 0;
   sdlStarted_ = false;
 }
 

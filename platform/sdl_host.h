@@ -39,6 +39,7 @@ class SdlHost : public Host {
   void DestroyRenderer();
   bool VsyncPacesPresents();
   bool SwitchToPacer(std::string& error);
+  void WatchWindow();
   void ShowFrame(const uint32_t* frame);
   void WaitForDeadline(uint64_t called);
   void WatchVsync();

@@ -2,7 +2,8 @@
 and heard through SDL's disk audio driver.
 
 Run by game_window.sh, which starts Xvfb and exports DISPLAY:
-    SANITIZER_REPORT=... game_window.py play|close|missing-map TILEWING MEDIA_DIR
+    SANITIZER_REPORT=... game_window.py CASE TILEWING MEDIA_DIR
+with CASE one of play, close, destroyed, killed and missing-map.
 SANITIZER_REPORT (set by CTest) matches a sanitizer's report, which fails every case
 whatever the game's exit status.
 
@@ -81,6 +82,8 @@ xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctype
                             ctypes.POINTER(XEvent)]
 xlib.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
                                       ctypes.c_uint]
+for name in ("XDestroyWindow", "XKillClient"):
+    getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 for name in ("XFlush", "XCloseDisplay"):
     getattr(xlib, name).argtypes = [ctypes.c_void_p]
 
@@ -112,6 +115,17 @@ def ask_window_to_close(window):
         event.client.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
         xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     with_display(send)
+
+
+def destroy_window(window):
+    """What another X client can do to the game's window: destroy it."""
+    with_display(lambda d: xlib.XDestroyWindow(d, window))
+
+
+def kill_client(window):
+    """What a window manager's "force quit" and xkill do: cut the connection of the
+    client that made the window, which destroys the window with it."""
+    with_display(lambda d: xlib.XKillClient(d, window))
 
 
 def xdotool(*args):
@@ -376,6 +390,41 @@ def close(tilewing, media):
     shutil.rmtree(folder)
 
 
+def window_gone(tilewing, media, what, how, in_play, reason):
+    """A window that goes away without a close ends the game as a close does, and the
+    log says why."""
+    folder = linked_media(media)
+    game = Game(tilewing, folder)
+    try:
+        wait_for_title(game, media)
+        window = game.window()
+        if in_play:
+            tap("space")
+            wait_for_picture("the stage's background", folder,
+                             picture(os.path.join(media, "back01.jpg")),
+                             SHIP_START + (SHIP_SIZE, SHIP_SIZE))
+        how(window)
+        status = game.wait_exit(STEP_SECONDS)
+        errors = game.errors()
+        if status != 0 or reason not in errors:
+            fail("%s: status %d, stderr:\n%s" % (what, status, errors))
+        print("%s: status 0, and on stderr:" % what,
+              next(line for line in errors.splitlines() if reason in line))
+    finally:
+        game.stop()
+    shutil.rmtree(folder)
+
+
+def destroyed(tilewing, media):
+    window_gone(tilewing, media, "the window destroyed in play", destroy_window, True,
+                "destroyed the window")
+
+
+def killed(tilewing, media):
+    window_gone(tilewing, media, "the game's X connection cut at the title", kill_client, False,
+                "connection to the X server was cut")
+
+
 def missing_map(tilewing, media):
     folder = tempfile.mkdtemp(prefix="tilewing-window-")
     shutil.copytree(media, os.path.join(folder, "media"))
@@ -401,7 +450,8 @@ def missing_map(tilewing, media):
     shutil.rmtree(folder)
 
 
-CASES = {"play": play, "close": close, "missing-map": missing_map}
+CASES = {"play": play, "close": close, "destroyed": destroyed, "killed": killed,
+         "missing-map": missing_map}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[1] not in CASES or "SANITIZER_REPORT" not in os.environ:

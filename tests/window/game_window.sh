@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game itself in a real window under Xvfb: one case of game_window.py.
-# Usage: SANITIZER_REPORT=... game_window.sh play|close|missing-map PATH/TO/tilewing MEDIA_DIR
+# Usage: SANITIZER_REPORT=... game_window.sh CASE PATH/TO/tilewing MEDIA_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb.sh"
