@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kSound = "media\\shoot22.wav";
 constexpr int kTrials = 40;
 constexpr int kListenMs = 100;
-constexpr int kPlayOnce = 1;
-constexpr int kRestart = 1;
 
 // The first frame of the sound, as the kit holds it, that is not silent.
 long FirstSoundingFrame(const kit::AudioFormat& format) {

@@ -9,12 +9,6 @@ constexpr int kExplosionFrames = 16;
 constexpr int kHitFlashFrames = 4;
 constexpr unsigned kFramesPerExplosionPicture = 4;
 
-constexpr int kPlayOnce = 1;
-constexpr int kRestart = 1;
-
-constexpr int kBlendPlain = 0;
-constexpr int kBlendMultiply = 4;
-
 // Multiplied over the struck record, magenta keeps its red and blue and takes away
 // its green.
 constexpr int kFlashRed = 255;

@@ -25,8 +25,6 @@ SoundHandle gunSound;
 static constexpr int kExitKitFailed = -1;
 static constexpr int kExitStageFileUnreadable = 1;
 static constexpr int kSoundBuffers = 3;
-static constexpr int kPlayLooped = 3;
-static constexpr int kFromTheTop = 1;
 
 static void LoadScenePictures() {
   titleImage = LoadImageFile("media\\gametitle.bmp");
@@ -61,7 +59,7 @@ int WinMain(void*, void*, char*, int) {
   // Timed while drawing still goes to the front buffer, so each present only waits.
   MeasureSpeedTable();
   SetDrawTarget(kDrawTargetBackBuffer);
-  PlaySoundHandle(titleMusic, kPlayLooped, kFromTheTop);
+  PlaySoundHandle(titleMusic, kPlayLooped, kRestart);
 
   while (ProcessMessage() == 0 && IsKeyDown(kScanEscape) == 0) {
     ClearDrawTarget();

@@ -19,5 +19,3 @@ extern SoundHandle explosionSound;
 extern SoundHandle shootSound;
 extern SoundHandle hitSound;
 extern SoundHandle gunSound;
-
-constexpr int kScanEscape = 1;

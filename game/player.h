@@ -3,13 +3,6 @@
 
 #include "actor.h"
 
-constexpr int kPadDown = 0x1;
-constexpr int kPadLeft = 0x2;
-constexpr int kPadRight = 0x4;
-constexpr int kPadUp = 0x8;
-constexpr int kPadFire = 0x10;
-constexpr int kPadKeyboardAndFirstJoypad = 0x1001;
-
 constexpr int kShotCount = 3;
 
 extern Actor player;

@@ -25,9 +25,6 @@ static constexpr uint32_t kEndingMilliseconds = 5000;  // the return needs more 
 static constexpr int kBurstFrames = 16;
 static constexpr int kBurstSpread = 64;  // a burst's corner lies up to 32 px off the ship's
 static constexpr int kBurstPictureFrames = 4;
-static constexpr int kPlayOnce = 1;
-static constexpr int kPlayLooped = 3;
-static constexpr int kFromTheTop = 1;
 
 void RunTitleScene() {
   DrawImageAt(0, 0, titleImage, 0);
@@ -39,7 +36,7 @@ void RunTitleScene() {
   ResetScroll();
   ResetEnemies();
   StopSoundHandle(titleMusic);
-  PlaySoundHandle(stageMusic, kPlayLooped, kFromTheTop);
+  PlaySoundHandle(stageMusic, kPlayLooped, kRestart);
 }
 
 static void EndStage(int nextScene) {
@@ -78,14 +75,14 @@ void RunPlayScene() {
   DrawEffects();
   if (CheckCollisions() == 1 || (!formationPhase && CheckPlayerWall() == 1)) {
     EndStage(kSceneGameOver);
-    PlaySoundHandle(gameOverSound, kPlayOnce, kFromTheTop);
+    PlaySoundHandle(gameOverSound, kPlayOnce, kRestart);
   }
 }
 
 static void ReturnToTitleInTime() {
   if (GetMilliseconds(0) - sceneStartTime > kEndingMilliseconds) {
     scene = kSceneTitle;
-    PlaySoundHandle(titleMusic, kPlayLooped, kFromTheTop);
+    PlaySoundHandle(titleMusic, kPlayLooped, kRestart);
   }
 }
 

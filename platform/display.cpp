@@ -20,9 +20,6 @@ constexpr uint32_t kColorBits = 0x00FFFFFF;
 constexpr uint32_t kTransparentColor = 0x000000;
 constexpr int kChannelMax = 255;
 
-constexpr int kBlendPlain = 0;
-constexpr int kBlendMultiply = 4;
-
 // A picture as loaded, or one piece of it: a window onto the pixels its picture owns.
 struct Image {
   const Picture* picture;
@@ -243,7 +240,7 @@ int DrawRectangle(int x1, int y1, int x2, int y2, uint32_t color, int filled) {
 }
 
 int SetBlending(int mode, int) {
-  if (mode == kit::kBlendPlain || mode == kit::kBlendMultiply) {
+  if (mode == kBlendPlain || mode == kBlendMultiply) {
     kit::blending = mode;
     return 0;
   }
@@ -251,7 +248,7 @@ int SetBlending(int mode, int) {
     kit::reportedUnknownBlending = true;
     kit::Log("SetBlending: mode %d is not supported; drawing plainly", mode);
   }
-  kit::blending = kit::kBlendPlain;
+  kit::blending = kBlendPlain;
   return -1;
 }
 

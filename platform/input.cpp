@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kMouseButtonCount = 8;
 constexpr int kPadAllBits = kPadDown | kPadLeft | kPadRight | kPadUp | kPadFire;
-constexpr int kKeyboardAndFirstJoypad = 0x1001;
 
 std::array<bool, scan::kCount> keysDown;
 std::array<bool, kMouseButtonCount> mouseButtonsDown;
@@ -93,7 +92,7 @@ int IsKeyDown(int scanCode) {
 }
 
 int GetPadBits(int pad) {
-  if (pad != kit::kKeyboardAndFirstJoypad) return 0;
+  if (pad != kPadKeyboardAndFirstJoypad) return 0;
   int bits = kit::joypadBits;
   for (const kit::PadKey& key : kit::kPadKeys) {
     if (kit::keysDown[key.scanCode]) bits |= key.bit;

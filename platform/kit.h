@@ -20,7 +20,7 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int showS
 int ChangeWindowMode(int windowed);  // before StartKit: 0 full screen (default), else a window
 int StartKit();                      // 0, or -1 with the reason on stderr and in the log
 int EndKit();
-int ProcessMessage();                // 0 while the game may go on, -1 once the window closed
+int ProcessMessage();  // 0 while the game may go on, -1 once the window closed
 
 // --- display --------------------------------------------------------------------
 constexpr int kDrawTargetBackBuffer = -2;
@@ -33,16 +33,35 @@ int LoadImagePieces(const char* path, int count, int across, int down, int width
 int DrawImageAt(int x, int y, ImageHandle image, int transparent);
 uint32_t MakeColorValue(int red, int green, int blue);
 int DrawRectangle(int x1, int y1, int x2, int y2, uint32_t color, int filled);
-int SetBlending(int mode, int parameter);  // 0 plain, 4 multiply
+// Blending modes. Multiplying scales each colour channel of the target by the drawn
+// colour's; the parameter has no effect in either mode.
+constexpr int kBlendPlain = 0;
+constexpr int kBlendMultiply = 4;
+int SetBlending(int mode, int parameter);
 
 // --- sound ------------------------------------------------------------------------
 SoundHandle OpenSoundFile(const char* path, int buffers);
-int PlaySoundHandle(SoundHandle sound, int type, int restart);  // type 1 once, 3 looped
+// Each play takes the sound's next buffer in turn; with kRestart that buffer is
+// stopped and rewound first.
+constexpr int kPlayOnce = 1;
+constexpr int kPlayLooped = 3;
+constexpr int kRestart = 1;
+int PlaySoundHandle(SoundHandle sound, int type, int restart);
 int StopSoundHandle(SoundHandle sound);
 
 // --- input ------------------------------------------------------------------------
-int IsKeyDown(int scanCode);  // 1 is Escape
-int GetPadBits(int pad);      // 0x1001: keyboard and first joypad
+// Scan codes are those of the PC keyboard's set 1.
+constexpr int kScanEscape = 0x01;
+int IsKeyDown(int scanCode);
+// The pad the game reads is the keyboard and the first joypad together: the cursor
+// keys, number-pad 2, 4, 6 and 8 or the stick steer, Z or the first button fires.
+constexpr int kPadKeyboardAndFirstJoypad = 0x1001;
+constexpr int kPadDown = 0x1;
+constexpr int kPadLeft = 0x2;
+constexpr int kPadRight = 0x4;
+constexpr int kPadUp = 0x8;
+constexpr int kPadFire = 0x10;
+int GetPadBits(int pad);
 int WaitAnyInput();
 
 // --- clock and random numbers -----------------------------------------------------

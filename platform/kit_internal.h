@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kit.h"
+
 namespace kit {
 
 // --- log (log.cpp) ------------------------------------------------------------------
@@ -35,9 +37,8 @@ void MixAudio(int16_t* out, int frames);
 void ResetSound();  // stops every voice and forgets every sound
 
 // --- input (input.cpp) -----------------------------------------------------------------
-// Kit scan codes follow the PC keyboard's set 1: 1 is Escape.
+// The scan codes the hosts deliver beside kScanEscape, in the same set.
 namespace scan {
-constexpr int kEscape = 0x01;
 constexpr int k1 = 0x02;  // digits 1..9 are 0x02..0x0A, 0 is 0x0B
 constexpr int k0 = 0x0B;
 constexpr int kReturn = 0x1C;
@@ -56,17 +57,10 @@ constexpr int kDown = 0xD0;
 constexpr int kCount = 256;
 }  // namespace scan
 
-// Pad bits as GetPadBits reports them.
-constexpr int kPadDown = 0x1;
-constexpr int kPadLeft = 0x2;
-constexpr int kPadRight = 0x4;
-constexpr int kPadUp = 0x8;
-constexpr int kPadFire = 0x10;
-
 // Hosts feed these from their events. A key-repeat is not a press.
 void SetKeyDown(int scanCode, bool down);
 void SetMouseButtonDown(int button, bool down);  // buttons 0..7
-// The first joypad: its direction and fire bits (kPad*) and its buttons held, bit b
+// The first joypad: its direction and fire bits (kit.h's kPad*) and its buttons held, bit b
 // for button b (the first 32 buttons).
 void SetJoypadState(int padBits, uint32_t buttonsDown);
 void ResetInput();

@@ -77,7 +77,7 @@ int KitScanCode(SDL_Scancode code) {
     case SDL_SCANCODE_0:
       return scan::k0;
     case SDL_SCANCODE_ESCAPE:
-      return scan::kEscape;
+      return kScanEscape;
     case SDL_SCANCODE_RETURN:
       return scan::kReturn;
     case SDL_SCANCODE_SPACE:

@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kMinVoices = 1;
 constexpr int kMaxVoices = 10;
-constexpr int kPlayOnce = 1;
-constexpr int kPlayLooped = 3;
 constexpr int kMaxMixChannels = 8;
 constexpr int kMixChunkFrames = 256;
 
@@ -148,7 +146,7 @@ SoundHandle OpenSoundFile(const char* path, int buffers) {
 int PlaySoundHandle(SoundHandle handle, int type, int restart) {
   kit::Sound* sound = kit::FindSound(handle);
   if (!sound) return -1;
-  if (type != kit::kPlayOnce && type != kit::kPlayLooped) {
+  if (type != kPlayOnce && type != kPlayLooped) {
     kit::Log("PlaySoundHandle: unknown play type %d", type);
     return -1;
   }
@@ -158,7 +156,7 @@ int PlaySoundHandle(SoundHandle handle, int type, int restart) {
   // Without a restart a voice that is still playing goes on from where it is; one
   // that was stopped resumes where it stopped.
   if (restart) voice.position = 0;
-  voice.looping = type == kit::kPlayLooped;
+  voice.looping = type == kPlayLooped;
   voice.playing = true;
   return 0;
 }

@@ -56,7 +56,7 @@ class Display : public ::testing::Test {
     kit::ResetConsole();
     SetDrawTarget(kDrawTargetBackBuffer);
   }
-  void TearDown() override { SetBlending(0, 0); }
+  void TearDown() override { SetBlending(kBlendPlain, 0); }
 
   void FillScreen(uint32_t color) { DrawRectangle(0, 0, kScreenWidth, kScreenHeight, color, 1); }
 };
@@ -215,7 +215,7 @@ TEST_F(Display, MultiplyKeepsFullChannelsAndClearsEmptyOnes) {
   const ImageHandle magenta =
       LoadImageFile(WritePicture("magenta.bmp", kSide, kSide, Magenta).c_str());
   FillScreen(kBackground);
-  ASSERT_EQ(SetBlending(4, 0), 0);
+  ASSERT_EQ(SetBlending(kBlendMultiply, 0), 0);
   DrawRectangle(0, 0, 2, 2, MakeColorValue(255, 0, 255), 1);
   DrawImageAt(10, 0, magenta, 1);
   DrawRectangle(20, 0, 22, 2, MakeColorValue(128, 128, 128), 1);
@@ -223,14 +223,14 @@ TEST_F(Display, MultiplyKeepsFullChannelsAndClearsEmptyOnes) {
   EXPECT_EQ(Pixel(10, 0), 0x400080u);
   EXPECT_EQ(Pixel(20, 0), 0x203040u);
 
-  SetBlending(0, 0);
+  SetBlending(kBlendPlain, 0);
   DrawRectangle(0, 0, 2, 2, MakeColorValue(255, 0, 255), 1);
   EXPECT_EQ(Pixel(0, 0), 0xFF00FFu);
 }
 
 TEST_F(Display, UnknownBlendingDrawsPlainly) {
   FillScreen(kBackground);
-  EXPECT_EQ(SetBlending(4, 0), 0);
+  EXPECT_EQ(SetBlending(kBlendMultiply, 0), 0);
   EXPECT_EQ(SetBlending(7, 0), -1);
   DrawRectangle(0, 0, 1, 1, 0x00FF00, 1);
   EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
@@ -301,7 +301,7 @@ TEST_F(Display, RectangleClipsAtTheBottomRight) {
 // A multiplied outline darkens its corners once, like its sides.
 TEST_F(Display, MultipliedOutlineTouchesEachPixelOnce) {
   FillScreen(0x808080);
-  SetBlending(4, 0);
+  SetBlending(kBlendMultiply, 0);
   DrawRectangle(0, 0, 3, 3, 0x808080, 0);
   for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {0, 2}, {2, 2}}) {
     EXPECT_EQ(Pixel(x, y), 0x404040u) << x << "," << y;

@@ -31,46 +31,43 @@ TEST_F(InputState, PadBitsComeFromCursorKeysNumberPadZAndTheJoypad) {
   };
   const std::vector<PadCase> cases = {
       {"nothing held", {}, 0, 0},
-      {"cursor down", {scan::kDown}, 0, kit::kPadDown},
-      {"cursor left", {scan::kLeft}, 0, kit::kPadLeft},
-      {"cursor right", {scan::kRight}, 0, kit::kPadRight},
-      {"cursor up", {scan::kUp}, 0, kit::kPadUp},
-      {"number pad 2", {scan::kNumpad2}, 0, kit::kPadDown},
-      {"number pad 4", {scan::kNumpad4}, 0, kit::kPadLeft},
-      {"number pad 6", {scan::kNumpad6}, 0, kit::kPadRight},
-      {"number pad 8", {scan::kNumpad8}, 0, kit::kPadUp},
-      {"Z fires", {scan::kZ}, 0, kit::kPadFire},
-      {"diagonal and fire",
-       {scan::kUp, scan::kRight, scan::kZ},
-       0,
-       kit::kPadUp | kit::kPadRight | kit::kPadFire},
-      {"cursor and number pad on one bit", {scan::kLeft, scan::kNumpad4}, 0, kit::kPadLeft},
-      {"other keys give nothing", {scan::kEscape, scan::kA, scan::kSpace, scan::kReturn}, 0, 0},
-      {"joypad alone", {}, kit::kPadDown | kit::kPadFire, kit::kPadDown | kit::kPadFire},
-      {"joypad OR keyboard", {scan::kLeft}, kit::kPadUp, kit::kPadLeft | kit::kPadUp},
+      {"cursor down", {scan::kDown}, 0, kPadDown},
+      {"cursor left", {scan::kLeft}, 0, kPadLeft},
+      {"cursor right", {scan::kRight}, 0, kPadRight},
+      {"cursor up", {scan::kUp}, 0, kPadUp},
+      {"number pad 2", {scan::kNumpad2}, 0, kPadDown},
+      {"number pad 4", {scan::kNumpad4}, 0, kPadLeft},
+      {"number pad 6", {scan::kNumpad6}, 0, kPadRight},
+      {"number pad 8", {scan::kNumpad8}, 0, kPadUp},
+      {"Z fires", {scan::kZ}, 0, kPadFire},
+      {"diagonal and fire", {scan::kUp, scan::kRight, scan::kZ}, 0, kPadUp | kPadRight | kPadFire},
+      {"cursor and number pad on one bit", {scan::kLeft, scan::kNumpad4}, 0, kPadLeft},
+      {"other keys give nothing", {kScanEscape, scan::kA, scan::kSpace, scan::kReturn}, 0, 0},
+      {"joypad alone", {}, kPadDown | kPadFire, kPadDown | kPadFire},
+      {"joypad OR keyboard", {scan::kLeft}, kPadUp, kPadLeft | kPadUp},
       {"joypad bits beyond the five are dropped", {}, 0xFFFF, 0x1F},
   };
   for (const PadCase& c : cases) {
     kit::ResetInput();
     for (int key : c.keys) kit::SetKeyDown(key, true);
     kit::SetJoypadState(c.joypadBits, false);
-    EXPECT_EQ(GetPadBits(0x1001), c.expected) << c.name;
+    EXPECT_EQ(GetPadBits(kPadKeyboardAndFirstJoypad), c.expected) << c.name;
   }
 }
 
 TEST_F(InputState, OnlyTheKeyboardAndFirstJoypadPadHasBits) {
   Hold({scan::kUp, scan::kZ});
-  kit::SetJoypadState(kit::kPadDown, true);
+  kit::SetJoypadState(kPadDown, true);
   for (int pad : {0, 1, 0x1000, 0x1002, 0x2001, -1}) EXPECT_EQ(GetPadBits(pad), 0) << pad;
 }
 
 TEST_F(InputState, KeysAreHeldUntilReleased) {
-  Hold({scan::kEscape, scan::kZ});
-  EXPECT_EQ(IsKeyDown(scan::kEscape), 1);
+  Hold({kScanEscape, scan::kZ});
+  EXPECT_EQ(IsKeyDown(kScanEscape), 1);
   EXPECT_EQ(IsKeyDown(scan::kZ), 1);
   EXPECT_EQ(IsKeyDown(scan::kA), 0);
-  kit::SetKeyDown(scan::kEscape, false);
-  EXPECT_EQ(IsKeyDown(scan::kEscape), 0);
+  kit::SetKeyDown(kScanEscape, false);
+  EXPECT_EQ(IsKeyDown(kScanEscape), 0);
   EXPECT_EQ(IsKeyDown(scan::kZ), 1);
 }
 
@@ -99,8 +96,8 @@ TEST_F(InputState, ReleasesCountOnlyWhenSomethingHeldIsLetGo) {
   kit::SetMouseButtonDown(0, true);
   kit::SetMouseButtonDown(0, false);
   kit::SetJoypadState(0, true);
-  kit::SetJoypadState(kit::kPadLeft, true);  // still the same button held
-  kit::SetJoypadState(kit::kPadLeft, false);
+  kit::SetJoypadState(kPadLeft, true);  // still the same button held
+  kit::SetJoypadState(kPadLeft, false);
   kit::SetJoypadState(0, false);  // the stick let go alone is no release
   EXPECT_EQ(kit::ReleaseCount() - start, 3u);
 
@@ -120,7 +117,7 @@ TEST_F(InputState, HeldMeansAKeyOrAButtonButNotTheStick) {
       {"a key", [] { kit::SetKeyDown(scan::kSpace, true); }, true},
       {"a mouse button", [] { kit::SetMouseButtonDown(7, true); }, true},
       {"a joypad button", [] { kit::SetJoypadState(0, true); }, true},
-      {"the stick alone", [] { kit::SetJoypadState(kit::kPadUp | kit::kPadLeft, false); }, false},
+      {"the stick alone", [] { kit::SetJoypadState(kPadUp | kPadLeft, false); }, false},
   };
   for (const HeldCase& c : cases) {
     kit::ResetInput();

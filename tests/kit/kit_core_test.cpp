@@ -49,11 +49,11 @@ TEST(StartKit, OpensFullScreenUnlessAWindowWasAskedFor) {
 }
 
 TEST(StartKit, ForgetsInputHeldBeforeIt) {
-  kit::SetKeyDown(scan::kEscape, true);
+  kit::SetKeyDown(kScanEscape, true);
   kit::HeadlessHost host;
   kit::InstallHost(&host);
   ASSERT_EQ(StartKit(), 0);
-  EXPECT_EQ(IsKeyDown(scan::kEscape), 0);
+  EXPECT_EQ(IsKeyDown(kScanEscape), 0);
   EndKit();
   kit::InstallHost(nullptr);
 }
@@ -116,7 +116,7 @@ TEST(WaitAnyInput, EndsOnTheReleaseOfAnInputPressedDuringIt) {
        },
        0, 2},
       {"Escape counts as any key", [] {},
-       [](kit::HeadlessHost&, uint64_t t) { kit::SetKeyDown(scan::kEscape, t == 0); }, 0, 2},
+       [](kit::HeadlessHost&, uint64_t t) { kit::SetKeyDown(kScanEscape, t == 0); }, 0, 2},
       {"a mouse button", [] {},
        [](kit::HeadlessHost&, uint64_t t) { kit::SetMouseButtonDown(2, t == 3); }, 0, 5},
       {"a joypad button", [] {},
@@ -190,7 +190,7 @@ TEST(WaitAnyInput, EndsOnTheReleaseOfAnInputPressedDuringIt) {
        0, 3},
       {"a pad button held and a key let go", [] {},
        [](kit::HeadlessHost&, uint64_t t) {
-         if (t == 0) kit::SetJoypadState(kit::kPadFire, true);
+         if (t == 0) kit::SetJoypadState(kPadFire, true);
          if (t == 1) kit::SetKeyDown(scan::kSpace, true);
          if (t == 3) kit::SetKeyDown(scan::kSpace, false);
        },
@@ -218,7 +218,7 @@ TEST(WaitAnyInput, EndsOnTheReleaseOfAnInputPressedDuringIt) {
          if (t == 3) kit::SetKeyDown(scan::kReturn, false);
        },
        0, 4},
-      {"a stick held all along does not block", [] { kit::SetJoypadState(kit::kPadLeft, false); },
+      {"a stick held all along does not block", [] { kit::SetJoypadState(kPadLeft, false); },
        [](kit::HeadlessHost&, uint64_t t) { kit::SetKeyDown(scan::kA, t == 1); }, 0, 3},
       {"the window closing ends it at once", [] {},
        [](kit::HeadlessHost& host, uint64_t t) {

@@ -163,7 +163,7 @@ TEST_F(SoundTest, OpensEachFormatFromAFile) {
     SCOPED_TRACE(file);
     const SoundHandle sound = OpenSoundFile(Fixture(file).c_str(), 3);
     ASSERT_GT(sound, 0);
-    ASSERT_EQ(PlaySoundHandle(sound, 1, 1), 0);
+    ASSERT_EQ(PlaySoundHandle(sound, kPlayOnce, kRestart), 0);
     const std::vector<int> out = Mix(4096);
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 12000);
     StopSoundHandle(sound);
@@ -206,7 +206,7 @@ TEST_F(SoundTest, RefusesASoundThatLeavesNoSampleAtTheDevicesRate) {
 TEST_F(SoundTest, ALoopingVoiceWrapsWithoutAGap) {
   const SoundHandle ramp = OpenRamp(1);
   ASSERT_GT(ramp, 0);
-  ASSERT_EQ(PlaySoundHandle(ramp, 3, 1), 0);
+  ASSERT_EQ(PlaySoundHandle(ramp, kPlayLooped, kRestart), 0);
   // Pieces of odd sizes, as a device asks for them.
   std::vector<int> out;
   for (int piece : {333, 700, 1, 1466}) {
@@ -220,16 +220,16 @@ TEST_F(SoundTest, ALoopingVoiceWrapsWithoutAGap) {
 
 TEST_F(SoundTest, AVoicePlayedOnceEndsAndFallsSilent) {
   const SoundHandle ramp = OpenRamp(3);
-  ASSERT_EQ(PlaySoundHandle(ramp, 1, 1), 0);
+  ASSERT_EQ(PlaySoundHandle(ramp, kPlayOnce, kRestart), 0);
   const std::vector<int> out = Mix(kRampFrames + 50);
   EXPECT_EQ(out[kRampFrames - 1], kRampFrames);
   for (int i = kRampFrames; i < kRampFrames + 50; ++i) ASSERT_EQ(out[i], 0) << "frame " << i;
   const std::vector<int> later = Mix(kRampFrames);
   EXPECT_EQ(*std::max_element(later.begin(), later.end()), 0);
   // Played again without a restart, a voice that ended starts from the beginning.
-  ASSERT_EQ(PlaySoundHandle(ramp, 1, 0), 0);
-  PlaySoundHandle(ramp, 1, 0);
-  PlaySoundHandle(ramp, 1, 0);
+  ASSERT_EQ(PlaySoundHandle(ramp, kPlayOnce, 0), 0);
+  PlaySoundHandle(ramp, kPlayOnce, 0);
+  PlaySoundHandle(ramp, kPlayOnce, 0);
   EXPECT_EQ(Mix(1)[0], 3);
 }
 
@@ -238,12 +238,12 @@ TEST_F(SoundTest, RestartRewindsAPlayingVoiceAndWithoutItTheVoiceGoesOn) {
     int restart;
     int next;  // the frame heard after 300 frames and a second play
   };
-  for (const Case c : {Case{1, 1}, Case{0, 301}}) {
+  for (const Case c : {Case{kRestart, 1}, Case{0, 301}}) {
     SCOPED_TRACE(c.restart);
     const SoundHandle ramp = OpenRamp(1);
-    PlaySoundHandle(ramp, 3, 1);
+    PlaySoundHandle(ramp, kPlayLooped, kRestart);
     Mix(300);
-    ASSERT_EQ(PlaySoundHandle(ramp, 3, c.restart), 0);
+    ASSERT_EQ(PlaySoundHandle(ramp, kPlayLooped, c.restart), 0);
     EXPECT_EQ(Mix(1)[0], c.next);
     kit::ResetSound();
   }
@@ -254,15 +254,15 @@ TEST_F(SoundTest, PlaysTakeTheBuffersInTurn) {
     int restart;  // of the fourth play, which falls on the first buffer again
     int heard;    // the sum of the three voices' next frames
   };
-  for (const Case c : {Case{1, 1 + 201 + 101}, Case{0, 301 + 201 + 101}}) {
+  for (const Case c : {Case{kRestart, 1 + 201 + 101}, Case{0, 301 + 201 + 101}}) {
     SCOPED_TRACE(c.restart);
     const SoundHandle ramp = OpenRamp(3);
     for (int play = 0; play < 3; ++play) {
-      ASSERT_EQ(PlaySoundHandle(ramp, 3, 1), 0);
+      ASSERT_EQ(PlaySoundHandle(ramp, kPlayLooped, kRestart), 0);
       Mix(100);
     }
     // Now the buffers stand at frames 300, 200 and 100.
-    ASSERT_EQ(PlaySoundHandle(ramp, 3, c.restart), 0);
+    ASSERT_EQ(PlaySoundHandle(ramp, kPlayLooped, c.restart), 0);
     EXPECT_EQ(Mix(1)[0], c.heard);
     kit::ResetSound();
   }
@@ -277,7 +277,7 @@ TEST_F(SoundTest, BuffersAreClampedToOneToTen) {
   for (const Case c : {Case{0, 2, 100}, Case{-5, 3, 100}, Case{10, 10, 1000}, Case{12, 11, 1000}}) {
     SCOPED_TRACE(c.buffers);
     const SoundHandle level = OpenLevel(100, c.buffers);
-    for (int play = 0; play < c.plays; ++play) PlaySoundHandle(level, 3, 1);
+    for (int play = 0; play < c.plays; ++play) PlaySoundHandle(level, kPlayLooped, kRestart);
     EXPECT_EQ(Mix(1)[0], c.heard);
     kit::ResetSound();
   }
@@ -287,7 +287,7 @@ TEST_F(SoundTest, LoudVoicesAreClampedRatherThanWrapped) {
   for (const int level : {30000, -30000}) {
     SCOPED_TRACE(level);
     const SoundHandle loud = OpenLevel(level, 3);
-    for (int play = 0; play < 3; ++play) PlaySoundHandle(loud, 3, 1);
+    for (int play = 0; play < 3; ++play) PlaySoundHandle(loud, kPlayLooped, kRestart);
     EXPECT_EQ(Mix(1)[0], level > 0 ? INT16_MAX : INT16_MIN);
     kit::ResetSound();
   }
@@ -296,8 +296,8 @@ TEST_F(SoundTest, LoudVoicesAreClampedRatherThanWrapped) {
 TEST_F(SoundTest, StopSilencesEveryBufferOfTheSoundOnly) {
   const SoundHandle ramp = OpenRamp(3);
   const SoundHandle level = OpenLevel(7, 1);
-  for (int play = 0; play < 3; ++play) PlaySoundHandle(ramp, 3, 1);
-  PlaySoundHandle(level, 3, 1);
+  for (int play = 0; play < 3; ++play) PlaySoundHandle(ramp, kPlayLooped, kRestart);
+  PlaySoundHandle(level, kPlayLooped, kRestart);
   ASSERT_EQ(StopSoundHandle(ramp), 0);
   const std::vector<int> out = Mix(500);
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int s) { return s == 7; }));
@@ -309,9 +309,10 @@ TEST_F(SoundTest, BadHandlesAndTypesPlayNothing) {
     SoundHandle sound;
     int type;
   };
-  for (const Case c : {Case{-1, 1}, Case{0, 1}, Case{ramp + 1, 3}, Case{ramp, 0}, Case{ramp, 2}}) {
+  for (const Case c : {Case{-1, kPlayOnce}, Case{0, kPlayOnce}, Case{ramp + 1, kPlayLooped},
+                       Case{ramp, 0}, Case{ramp, 2}}) {
     SCOPED_TRACE(testing::Message() << c.sound << " type " << c.type);
-    EXPECT_EQ(PlaySoundHandle(c.sound, c.type, 1), -1);
+    EXPECT_EQ(PlaySoundHandle(c.sound, c.type, kRestart), -1);
   }
   EXPECT_EQ(Mix(10)[0], 0);
   EXPECT_EQ(StopSoundHandle(-1), -1);

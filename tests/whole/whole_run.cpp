@@ -233,7 +233,7 @@ class WholeRun {
     } else if (scene == kScenePlay) {
       titleTicks_ = 0;
       if (leaving_) {
-        held = {kit::scan::kEscape};
+        held = {kScanEscape};
       } else if (run_.randomAtZero) {
         SteerThroughStage(held);
       } else {
@@ -250,7 +250,7 @@ class WholeRun {
   void SteerAtTitle(std::vector<int>& held) {
     leaving_ = visits_[kSceneTitle] == 2;
     if ((titleTicks_++ / kTitleHoldTicks) % 2 == 1) {
-      held = {leaving_ ? kit::scan::kEscape : kit::scan::kSpace};
+      held = {leaving_ ? kScanEscape : kit::scan::kSpace};
     }
   }
 

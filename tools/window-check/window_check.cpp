@@ -30,7 +30,6 @@ constexpr int kSoundPresents = 45;       // long enough for the device to play t
 constexpr int kLoudEnough = 1000;        // peak sample that counts as sound, not silence
 constexpr int kKeyWaitPresents = 600;    // ten seconds for the keys to arrive
 constexpr int kPadWaitPresents = 60;
-constexpr int kPadBitsOfEveryInput = 0x1001;
 constexpr Sint16 kStickFull = 32767;
 constexpr Sint16 kStickNudge = 4000;  // within the dead zone
 
@@ -41,7 +40,7 @@ struct HeldKey {
   int scanCode;
 };
 constexpr HeldKey kHeldKeys[] = {
-    {"Escape", kit::scan::kEscape},
+    {"Escape", kScanEscape},
     {"1", kit::scan::k1},
     {"0", kit::scan::k0},
     {"q", kit::scan::kQ},
@@ -119,10 +118,10 @@ bool KeysBecome(bool held, const char* request) {
 // Presents until GetPadBits reports `expected`.
 bool PadBitsBecome(int expected, const char* what) {
   for (int i = 0; i < kPadWaitPresents && ProcessMessage() == 0; ++i) {
-    if (GetPadBits(kPadBitsOfEveryInput) == expected) return true;
+    if (GetPadBits(kPadKeyboardAndFirstJoypad) == expected) return true;
     PresentFrame();
   }
-  std::printf("pad: %s: bits %#x, expected %#x\n", what, GetPadBits(kPadBitsOfEveryInput),
+  std::printf("pad: %s: bits %#x, expected %#x\n", what, GetPadBits(kPadKeyboardAndFirstJoypad),
               expected);
   return false;
 }
@@ -146,18 +145,18 @@ bool PadsWork() {
   SDL_JoystickSetVirtualButton(controller, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
   SDL_JoystickSetVirtualAxis(controller, SDL_CONTROLLER_AXIS_LEFTX, -kStickFull);
   SDL_JoystickSetVirtualAxis(controller, SDL_CONTROLLER_AXIS_LEFTY, kStickNudge);
-  bool ok = PadBitsBecome(kit::kPadFire | kit::kPadUp | kit::kPadLeft, "controller");
+  bool ok = PadBitsBecome(kPadFire | kPadUp | kPadLeft, "controller");
 
   SDL_Joystick* joystick =
       SDL_JoystickOpen(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 1, 1));
   SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_DOWN);
   SDL_JoystickSetVirtualAxis(joystick, 0, kStickFull);
-  ok = PadBitsBecome(kit::kPadFire | kit::kPadUp | kit::kPadLeft, "second pad plugged in") && ok;
+  ok = PadBitsBecome(kPadFire | kPadUp | kPadLeft, "second pad plugged in") && ok;
 
   const SDL_JoystickID controllerId = SDL_JoystickInstanceID(controller);
   SDL_JoystickClose(controller);
   SDL_JoystickDetachVirtual(DeviceIndexOf(controllerId));
-  ok = PadBitsBecome(kit::kPadDown | kit::kPadRight, "first pad unplugged") && ok;
+  ok = PadBitsBecome(kPadDown | kPadRight, "first pad unplugged") && ok;
 
   const SDL_JoystickID joystickId = SDL_JoystickInstanceID(joystick);
   SDL_JoystickClose(joystick);
@@ -187,7 +186,7 @@ int main(int argc, char** argv) {
               TicksToMilliseconds(took), kTimedPresents, TicksToMilliseconds(refreshes));
 
   const SoundHandle sound = OpenSoundFile(argv[1], 1);
-  PlaySoundHandle(sound, 1, 0);
+  PlaySoundHandle(sound, kPlayOnce, 0);
   SetDrawTarget(kDrawTargetBackBuffer);
   for (int i = 0; i < kSoundPresents && ProcessMessage() == 0; ++i) {
     ClearDrawTarget();
