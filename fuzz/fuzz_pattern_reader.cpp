@@ -9,13 +9,10 @@
 
 namespace {
 
-constexpr int kFirstAimedSpeed = 20;
-constexpr int kAimedSpeedDivisor = 100;  // an aimed step's speed entry is speedX / 100
-
 bool NamesASpeed(int code) { return code > -kSpeedCount && code < kSpeedCount; }
 
 bool StepIsFlyable(const PatternStep& step) {
-  if (step.speedX >= kFirstAimedSpeed) return step.speedX / kAimedSpeedDivisor < kSpeedCount;
+  if (step.speedX >= kMinAimedSpeed) return step.speedX / kAimedSpeedDivisor < kSpeedCount;
   return NamesASpeed(step.speedX) && NamesASpeed(step.speedY);
 }
 

@@ -1,3 +1,8 @@
+// The enemies' bullets: 50 slots, each fired toward the ship and flying straight on at
+// the velocity it was given until it leaves the screen.
+//
+// A bullet's own integers: aux0 and aux1 are its x and y velocity in tenths of a pixel
+// a frame; aux2 is not used.
 #include "bullets.h"
 
 #include <cmath>

@@ -1,3 +1,10 @@
+// The small enemies: a pool of 50 slots, filled from the map column entering at the
+// right edge, each flown by its type's pattern and firing now and then.
+//
+// An enemy's own integers: aux0 is its pattern type (0 to 7), aux1 the index of the
+// step of that pattern it is flying, aux2 the frames left in that step. The formation's
+// set-up makes the first 42 slots cells (formation.cpp), with other meanings for these;
+// the next stage's reset makes them enemies again.
 #include "enemies.h"
 
 #include <cmath>
@@ -22,10 +29,6 @@ constexpr float kSpawnX = 640.0f;
 constexpr int kColumnsAcrossScreen = 20;
 
 constexpr int kFramesPerEnemyPicture = 10;
-
-// Speed codes from here up aim at the ship; the hundreds pick the speed.
-constexpr int kAimedSpeedCode = 20;
-constexpr int kAimedSpeedDivisor = 100;
 
 // An enemy whose corner lies beyond these has left the screen for good.
 constexpr float kCullLeft = -32.0f;
@@ -115,7 +118,7 @@ static void MoveEnemy(Actor& enemy) {
   const PatternStep& step = patterns[enemy.aux0][enemy.aux1];
   float vx;
   float vy;
-  if (step.speedX >= kAimedSpeedCode) {
+  if (step.speedX >= kMinAimedSpeed) {
     AimAtShip(enemy, speedTable[step.speedX / kAimedSpeedDivisor], vx, vy);
   } else {
     vx = FixedSpeed(step.speedX);

@@ -1,3 +1,9 @@
+// The formation that takes the stage once the map has scrolled by: 42 cells in the
+// first enemy slots, moved together by a table of steps, firing from their gun cells,
+// and sinking in explosions once the core is gone.
+//
+// A cell's own integers: aux0 is its gun flag (1: the cell fires), aux1 and aux2 its x
+// and y offset in pixels from the formation's origin (formationX, formationY).
 #include "formation.h"
 
 #include "bullets.h"

@@ -1,3 +1,6 @@
+// The enemy pattern file, read once at start-up: a count of enemy types, then for each
+// type a step count and that many "frames,speedX,speedY" lines. A file that names a
+// speed the speed table does not hold is refused, with the line and the reason.
 #include "patterns.h"
 
 #include <algorithm>
@@ -22,7 +25,6 @@ constexpr int kEnemyPieceSize = 64;
 constexpr int kLineBufferBytes = 100;
 
 constexpr int kMaxFixedSpeed = 19;
-constexpr int kMinAimedSpeed = 20;
 constexpr int kMaxAimedSpeed = 1999;
 
 constexpr const char* kReadError = "zako.pat読み込みエラー";

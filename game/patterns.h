@@ -6,6 +6,11 @@
 constexpr int kEnemyTypes = 8;
 constexpr int kMaxPatternSteps = 30;
 
+// Speed codes from kMinAimedSpeed up aim at the ship, at the speed table's entry
+// speedX / kAimedSpeedDivisor; those below name a fixed speed, negative going left or up.
+constexpr int kMinAimedSpeed = 20;
+constexpr int kAimedSpeedDivisor = 100;
+
 struct PatternStep {
   int frames;  // the step lasts frames + 1 frames (one when 0 or less)
   int speedX;  // -19..19 fixed; 20..1999 aimed at the ship

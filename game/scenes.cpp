@@ -21,10 +21,10 @@ Actor bigExplosion;
 // passes the formation sentinel while the map still lasts.
 static bool formationPhase;
 
-static constexpr uint32_t kEndingMilliseconds = 5000;  // the return needs more than this
-static constexpr int kBurstFrames = 16;
-static constexpr int kBurstSpread = 64;  // a burst's corner lies up to 32 px off the ship's
-static constexpr int kBurstPictureFrames = 4;
+constexpr uint32_t kEndingMilliseconds = 5000;  // the return needs more than this
+constexpr int kBurstFrames = 16;
+constexpr int kBurstSpread = 64;  // a burst's corner lies up to 32 px off the ship's
+constexpr int kBurstPictureFrames = 4;
 
 void RunTitleScene() {
   DrawImageAt(0, 0, titleImage, 0);
@@ -115,6 +115,8 @@ void RunClearScene() {
   UpdateClearDebris();
   ReturnToTitleInTime();
 }
+
+bool IsFormationPhase() { return formationPhase; }
 
 void RunCurrentScene() {
   switch (scene) {

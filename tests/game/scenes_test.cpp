@@ -1,3 +1,5 @@
+// The four scenes and their passes: the title's wait, the play pass's order, the walls,
+// the formation phase, and the endings' return to the title.
 #include "../../game/scenes.h"
 
 #include <gtest/gtest.h>
@@ -133,17 +135,22 @@ TEST_F(Scenes, AMapWiderThanTheSentinelKeepsItsPhasesApart) {
   Pass();  // the map goes on through 10000
   Pass();
   EXPECT_EQ(scrollX, 10002);
+  EXPECT_FALSE(IsFormationPhase());
   EXPECT_EQ(scene, kScenePlay);  // no core looked at: its slot holds no cell yet
 
   scrollX = 400 * 32 - 2;
   Pass();  // the set-up pass
   EXPECT_EQ(scrollX, kFormationSentinel);
+  EXPECT_TRUE(IsFormationPhase());
   std::memset(mapRows, 'M', sizeof mapRows);
   fake::kit.calls.clear();
   for (int i = 0; i < 10; ++i) Pass();
   EXPECT_EQ(scrollX, kFormationSentinel);
   EXPECT_EQ(scene, kScenePlay);
   EXPECT_EQ(fake::Trace({"DrawImageAt"}).find(",212,1)"), std::string::npos);  // no "M" tile
+
+  RunTitleScene();  // the next stage starts with the map again
+  EXPECT_FALSE(IsFormationPhase());
 }
 
 TEST_F(Scenes, TheCoreGoneAndTheShipHitInOnePassEndInGameOver) {

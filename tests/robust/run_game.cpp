@@ -88,7 +88,7 @@ void CheckFlyingSlots(const Actor* slots, int count, const char* lifeWhat, const
 }
 
 void CheckEnemySlots() {
-  if (scrollX == kFormationSentinel) {
+  if (IsFormationPhase()) {
     for (int i = 0; i < kEnemySlots; ++i) {
       const int most = i < kFormationCells ? kMaxCellLife : 0;
       Expect(enemies[i].life >= 0 && enemies[i].life <= most,
@@ -175,7 +175,7 @@ class RandomPlayer {
 class Autopilot {
  public:
   int Next() const {
-    const float targetY = scrollX == kFormationSentinel ? CoreLineY() : OpenRowY();
+    const float targetY = IsFormationPhase() ? CoreLineY() : OpenRowY();
     int padBits = kPadFire;
     if (player.x < kCruiseX - kDeadZone) padBits |= kPadRight;
     if (player.x > kCruiseX + kDeadZone) padBits |= kPadLeft;

@@ -258,7 +258,7 @@ class WholeRun {
   static int StagePass() { return (scrollX + kit::kScreenWidth) / scrollStep; }
 
   void SteerByRecording(std::vector<int>& held) {
-    if (scrollX == kFormationSentinel) {
+    if (IsFormationPhase()) {
       held = {kit::scan::kZ};
       return;
     }
@@ -269,7 +269,7 @@ class WholeRun {
 
   void SteerThroughStage(std::vector<int>& held) {
     held = {kit::scan::kZ};
-    if (scrollX == kFormationSentinel) {
+    if (IsFormationPhase()) {
       const float aim = static_cast<float>(formationY) + kCoreRowAim;
       if (player.y > aim + kAimSlack) held.push_back(kit::scan::kUp);
       if (player.y < aim - kAimSlack) held.push_back(kit::scan::kDown);
@@ -305,7 +305,7 @@ class WholeRun {
       ++passInVisit_;
     }
     lastPassScene_ = ran;
-    const bool formation = scrollX == kFormationSentinel;
+    const bool formation = IsFormationPhase();
     if (scene != dumpedScene_ || formation != dumpedFormation_ || frameCount % kDumpPeriod == 0) {
       DumpLine(frame);
     }
@@ -318,7 +318,7 @@ class WholeRun {
 
   void DumpLine(const uint32_t* frame) {
     dumpedScene_ = scene;
-    dumpedFormation_ = scrollX == kFormationSentinel;
+    dumpedFormation_ = IsFormationPhase();
     dump_ << dump::StateLine(frame);
   }
 
