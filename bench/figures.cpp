@@ -1,3 +1,4 @@
+// The benchmarks' shared figures line, media check and sound decoding.
 #include "figures.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The stage loaded as the game's start-up loads it, for the play-scene benchmarks.
 #include "stage.h"
 
 #include <cstdio>

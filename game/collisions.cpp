@@ -1,3 +1,6 @@
+// The hit tests of each play pass: the ship's shots against the enemies or the
+// formation's cells, and the enemy bullets against the ship, with the damage each
+// record's mode takes and the flash or explosion that shows it.
 #include "collisions.h"
 
 #include "bullets.h"

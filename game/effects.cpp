@@ -1,3 +1,5 @@
+// The explosion and the hit flash: one record of each, started where something was hit
+// and drawn over everything else for the frames their life counts down.
 #include "effects.h"
 
 #include "main.h"

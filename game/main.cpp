@@ -22,9 +22,9 @@ SoundHandle shootSound;
 SoundHandle hitSound;
 SoundHandle gunSound;
 
-static constexpr int kExitKitFailed = -1;
-static constexpr int kExitStageFileUnreadable = 1;
-static constexpr int kSoundBuffers = 3;
+constexpr int kExitKitFailed = -1;
+constexpr int kExitStageFileUnreadable = 1;
+constexpr int kSoundBuffers = 3;
 
 static void LoadScenePictures() {
   titleImage = LoadImageFile("media\\gametitle.bmp");

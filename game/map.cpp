@@ -13,13 +13,13 @@ char mapRows[kMapRows][kMapRowBytes];
 int mapWidth;
 ImageHandle tileImages[kTilePieces];
 
-static constexpr int kTilesAcross = 8;
-static constexpr int kTilesDown = 4;
-static constexpr int kWidthLineBytes = 10;    // up to 7 digits, the CR LF and the end mark
-static constexpr int kRowLineExtraBytes = 3;  // the CR LF and the end mark
-static constexpr const char* kReadError = "map.dat読み込みエラー";
-static constexpr int kReasonBytes = 160;
-static constexpr int kErrorLineBytes = 512;
+constexpr int kTilesAcross = 8;
+constexpr int kTilesDown = 4;
+constexpr int kWidthLineBytes = 10;    // up to 7 digits, the CR LF and the end mark
+constexpr int kRowLineExtraBytes = 3;  // the CR LF and the end mark
+constexpr const char* kReadError = "map.dat読み込みエラー";
+constexpr int kReasonBytes = 160;
+constexpr int kErrorLineBytes = 512;
 
 static void ReportMapError(const char* mapPath, int line, const char* reason) {
   char text[kErrorLineBytes];

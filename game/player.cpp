@@ -17,32 +17,32 @@ ImageHandle shotImage;
 ImageHandle explosionImages[4];
 ImageHandle bigExplosionImages[4];
 
-static constexpr float kShipStartX = 0.0f;
-static constexpr float kShipStartY = 200.0f;
-static constexpr int kShipSize = 64;
-static constexpr int kShipHitWidth = 32;
-static constexpr int kShipHitHeight = 20;
-static constexpr int kShipPictureFrames = 6;  // frames each of the ship's pictures stays
-static constexpr int kShipStepSpeed = 4;      // nominal speed of the ship
+constexpr float kShipStartX = 0.0f;
+constexpr float kShipStartY = 200.0f;
+constexpr int kShipSize = 64;
+constexpr int kShipHitWidth = 32;
+constexpr int kShipHitHeight = 20;
+constexpr int kShipPictureFrames = 6;  // frames each of the ship's pictures stays
+constexpr int kShipStepSpeed = 4;      // nominal speed of the ship
 
 // The ship may hang 32 pixels past the right and bottom edges of the screen, so its
 // bounds are half a picture short of where the whole picture would still show.
-static constexpr float kShipMaxX = 640 - 32;
-static constexpr float kShipMaxY = 480 - 32;
+constexpr float kShipMaxX = 640 - 32;
+constexpr float kShipMaxY = 480 - 32;
 
-static constexpr int kShotWidth = 64;
-static constexpr int kShotHeight = 16;
-static constexpr int kShotHitWidth = 48;
-static constexpr int kShotHitHeight = 12;
-static constexpr float kShotOffsetX = 24.0f;  // from the ship's top-left corner
-static constexpr float kShotOffsetY = 32.0f;
-static constexpr int kShotSpeed = 10;  // nominal speed of a shot
-static constexpr int kShotCooldownFrames = 20;
-static constexpr float kShotEndX = 640.0f;  // a shot past this has left the screen
+constexpr int kShotWidth = 64;
+constexpr int kShotHeight = 16;
+constexpr int kShotHitWidth = 48;
+constexpr int kShotHitHeight = 12;
+constexpr float kShotOffsetX = 24.0f;  // from the ship's top-left corner
+constexpr float kShotOffsetY = 32.0f;
+constexpr int kShotSpeed = 10;  // nominal speed of a shot
+constexpr int kShotCooldownFrames = 20;
+constexpr float kShotEndX = 640.0f;  // a shot past this has left the screen
 
-static constexpr int kExplosionPictures = 4;
-static constexpr int kExplosionSize = 32;
-static constexpr int kBigExplosionSize = 48;
+constexpr int kExplosionPictures = 4;
+constexpr int kExplosionSize = 32;
+constexpr int kBigExplosionSize = 48;
 
 void LoadPlayerImages() {
   LoadImagePieces("media\\jiki.bmp", 2, 2, 1, kShipSize, kShipSize, shipImages);

@@ -10,10 +10,10 @@
 int scrollX;
 int scrollStep = 2;
 
-static constexpr int kScrollStart = -640;  // column 0 just past the right edge
-static constexpr int kHalfModeScrollStep = 1;
-static constexpr int kVisibleColumns = 21;  // a part-shown column at each edge
-static constexpr float kPixelsToCells = 0.03125f;
+constexpr int kScrollStart = -640;  // column 0 just past the right edge
+constexpr int kHalfModeScrollStep = 1;
+constexpr int kVisibleColumns = 21;  // a part-shown column at each edge
+constexpr float kPixelsToCells = 0.03125f;
 
 void ResetScroll() {
   scrollX = kScrollStart;

@@ -8,18 +8,18 @@
 
 float speedTable[kSpeedCount];
 
-static constexpr int kTimedPresents = 30;
+constexpr int kTimedPresents = 30;
 // The multiplier and the factor are kept at these precisions so that every display
 // gets the same table to the last bit.
-static constexpr long double kOneOverTimedPresents = 1.0L / kTimedPresents;
-static constexpr double kMillisecondsAt60Hz = 16.67;
-static constexpr int kHalfModeEntry = 10;          // the nominal speed the test looks at
-static constexpr float kHalfModeSpeed = 10.0f;     // and that speed as a float
-static constexpr float kHalfModeThreshold = 1.5f;  // T / 16.67 from which the game halves
+constexpr long double kOneOverTimedPresents = 1.0L / kTimedPresents;
+constexpr double kMillisecondsAt60Hz = 16.67;
+constexpr int kHalfModeEntry = 10;          // the nominal speed the test looks at
+constexpr float kHalfModeSpeed = 10.0f;     // and that speed as a float
+constexpr float kHalfModeThreshold = 1.5f;  // T / 16.67 from which the game halves
 
 // Presents that do not wait for the display leave no time to measure; the game then
 // runs as on a 60-frame display.
-static constexpr float kFallbackFrameMilliseconds = 16.67f;
+constexpr float kFallbackFrameMilliseconds = 16.67f;
 
 // The milliseconds from the reading before the first timed present to the reading
 // after the last. Each difference is taken modulo 2^32, so a wrap of the clock in

@@ -1,3 +1,5 @@
+// The headless host: virtual time that moves with each present and wait, the input a
+// test scripts tick by tick, captured frames and mixed audio.
 #include "headless_host.h"
 
 #include <png.h>
@@ -7,9 +9,12 @@
 #include "kit_internal.h"
 
 namespace kit {
+namespace {
 
 constexpr uint64_t kMillisecondsPerSecond = 1000;
 constexpr std::size_t kFramePixels = std::size_t{kScreenWidth} * kScreenHeight;
+
+}  // namespace
 
 bool HeadlessHost::Open(bool fullscreen, std::string& error) {
   if (options_.failOpen) {

@@ -1,3 +1,5 @@
+// The enemy bullets: their aim in whole tenths, the slot each takes and the bounds that
+// free them.
 #include "../../game/bullets.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The hit tests: boxes, damage by mode, which record shows the hit, and which slots a
+// shot or a bullet is spent on.
 #include "../../game/collisions.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The explosion and the hit flash: their pictures, lives, sounds and drawing order.
 #include "../../game/effects.h"
 
 #include <gtest/gtest.h>

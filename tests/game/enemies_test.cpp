@@ -1,3 +1,5 @@
+// The enemies: reset, spawning from the map, flight by pattern, culling, drawing and
+// firing.
 #include "../../game/enemies.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The formation: its cells by letter, its moves and Half Mode, its guns, the core and
+// the clear scene's debris.
 #include "../../game/formation.h"
 
 #include <gtest/gtest.h>

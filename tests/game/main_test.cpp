@@ -1,3 +1,5 @@
+// The program as a whole against the recording kit: start-up in order, the main loop,
+// Escape, and the exit values of each failure.
 #include "../../game/main.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The map file reader and the solid-cell test, on small files written by each test.
 #include "../../game/map.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The enemy pattern file reader, on small files written by each test.
 #include "../../game/patterns.h"
 
 #include <gtest/gtest.h>

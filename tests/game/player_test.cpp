@@ -1,3 +1,5 @@
+// The ship and its shots: reset, steering within the bounds, animation, firing and the
+// cooldown.
 #include "../../game/player.h"
 
 #include <gtest/gtest.h>

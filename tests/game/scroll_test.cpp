@@ -1,3 +1,4 @@
+// The scrolling map: where a stage starts, which columns show, and the ship's wall test.
 #include "../../game/scroll.h"
 
 #include <gtest/gtest.h>

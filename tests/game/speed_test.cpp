@@ -1,3 +1,4 @@
+// The speed table measured from the presents' timing, and Half Mode.
 #include "../../game/speed.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The recording stand-in for the kit: each operation writes its call as text and
+// answers from the fields a test has set.
 #include "fake_kit.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// The state dump's line, built from the game's own records.
 #include "state_dump.h"
 
 #include <cstdio>
