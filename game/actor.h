@@ -25,3 +25,50 @@ struct Actor {
   int aux1;
   int aux2;
 };
+
+// A value one set-up writes into a field of a record, or none when it is left out.
+template <typename T>
+struct FieldValue {
+  FieldValue() = default;
+  FieldValue(T written) : value(written), given(true) {}  // implicit, so a set-up says `.life = 0`
+  T value{};
+  bool given = false;
+};
+
+// The fields one set-up of a record writes, named in the record's order. A field left
+// out keeps what it held: a shot keeps its place when a stage starts, an enemy its
+// size when it is spawned.
+struct ActorFields {
+  FieldValue<float> x{};
+  FieldValue<float> y{};
+  FieldValue<const ImageHandle*> images{};
+  FieldValue<int> imageCount{};
+  FieldValue<int> life{};
+  FieldValue<int> width{};
+  FieldValue<int> height{};
+  FieldValue<int> hitWidth{};
+  FieldValue<int> hitHeight{};
+  FieldValue<int> damageMode{};
+  FieldValue<int> aux0{};
+  FieldValue<int> aux1{};
+  FieldValue<int> aux2{};
+};
+
+inline void SetFields(Actor& actor, const ActorFields& fields) {
+  auto set = [](auto& field, const auto& value) {
+    if (value.given) field = value.value;
+  };
+  set(actor.x, fields.x);
+  set(actor.y, fields.y);
+  set(actor.images, fields.images);
+  set(actor.imageCount, fields.imageCount);
+  set(actor.life, fields.life);
+  set(actor.width, fields.width);
+  set(actor.height, fields.height);
+  set(actor.hitWidth, fields.hitWidth);
+  set(actor.hitHeight, fields.hitHeight);
+  set(actor.damageMode, fields.damageMode);
+  set(actor.aux0, fields.aux0);
+  set(actor.aux1, fields.aux1);
+  set(actor.aux2, fields.aux2);
+}

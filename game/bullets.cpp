@@ -24,43 +24,52 @@ constexpr double kPixelsPerTenth = 0.1;
 constexpr float kScreenRight = 640.0f;
 constexpr float kScreenBottom = 480.0f;
 
+namespace {
+
+struct Velocity {
+  int x;  // tenths of a pixel a frame
+  int y;
+};
+
+}  // namespace
+
 void FreeEnemyBullets() {
   for (Actor& bullet : enemyBullets) {
-    bullet.imageCount = 1;
-    bullet.width = kBulletSize;
-    bullet.height = kBulletSize;
-    bullet.hitWidth = kBulletHitSize;
-    bullet.hitHeight = kBulletHitSize;
-    bullet.damageMode = kOneHit;
-    bullet.life = 0;
+    SetFields(bullet, {.imageCount = 1,
+                       .life = 0,
+                       .width = kBulletSize,
+                       .height = kBulletSize,
+                       .hitWidth = kBulletHitSize,
+                       .hitHeight = kBulletHitSize,
+                       .damageMode = kOneHit});
   }
 }
 
 // The bullet keeps, for good, the line toward the ship's top-left corner as it is at
 // the moment of firing. One fired from exactly that corner has no line and flies
 // straight to the left.
-static void AimBullet(Actor& bullet) {
-  const float dx = player.x - bullet.x;
-  const float dy = player.y - bullet.y;
+static Velocity AimFrom(float x, float y) {
+  const float dx = player.x - x;
+  const float dy = player.y - y;
   const float distance = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
   const float speed = speedTable[kBulletSpeed];
-  if (distance == 0.0f) {
-    bullet.aux0 = static_cast<int>(-(speed * kTenthsPerPixel));
-    bullet.aux1 = 0;
-    return;
-  }
-  bullet.aux0 = static_cast<int>(dx / distance * speed * kTenthsPerPixel);
-  bullet.aux1 = static_cast<int>(dy / distance * speed * kTenthsPerPixel);
+  if (distance == 0.0f) return {static_cast<int>(-(speed * kTenthsPerPixel)), 0};
+  return {static_cast<int>(dx / distance * speed * kTenthsPerPixel),
+          static_cast<int>(dy / distance * speed * kTenthsPerPixel)};
 }
 
 void FireEnemyBullet(float x, float y) {
   for (Actor& bullet : enemyBullets) {
     if (bullet.life != 0) continue;
-    bullet.life = 1;
-    bullet.x = x + kMuzzleOffset;
-    bullet.y = y + kMuzzleOffset;
-    bullet.images = bulletImages;
-    AimBullet(bullet);
+    const float startX = x + kMuzzleOffset;
+    const float startY = y + kMuzzleOffset;
+    const Velocity velocity = AimFrom(startX, startY);
+    SetFields(bullet, {.x = startX,
+                       .y = startY,
+                       .images = bulletImages,
+                       .life = 1,
+                       .aux0 = velocity.x,
+                       .aux1 = velocity.y});
     return;
   }
 }

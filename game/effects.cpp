@@ -19,18 +19,12 @@ constexpr int kFlashBlue = 255;
 
 // The picture sequence is not restarted: it follows the frame counter.
 void StartExplosion(float x, float y) {
-  explosion.x = x;
-  explosion.y = y;
-  explosion.life = kExplosionFrames;
+  SetFields(explosion, {.x = x, .y = y, .life = kExplosionFrames});
   PlaySoundHandle(explosionSound, kPlayOnce, kRestart);
 }
 
 void StartHitFlash(float x, float y, int width, int height) {
-  hitFlash.x = x;
-  hitFlash.y = y;
-  hitFlash.width = width;
-  hitFlash.height = height;
-  hitFlash.life = kHitFlashFrames;
+  SetFields(hitFlash, {.x = x, .y = y, .life = kHitFlashFrames, .width = width, .height = height});
   PlaySoundHandle(hitSound, kPlayOnce, kRestart);
 }
 

@@ -42,13 +42,13 @@ constexpr int kFireDraw = 1;
 
 void ResetEnemies() {
   for (Actor& enemy : enemies) {
-    enemy.imageCount = kEnemyPictures;
-    enemy.width = kEnemySize;
-    enemy.height = kEnemySize;
-    enemy.hitWidth = kEnemyHitSize;
-    enemy.hitHeight = kEnemyHitSize;
-    enemy.damageMode = kOneHit;
-    enemy.life = 0;
+    SetFields(enemy, {.imageCount = kEnemyPictures,
+                      .life = 0,
+                      .width = kEnemySize,
+                      .height = kEnemySize,
+                      .hitWidth = kEnemyHitSize,
+                      .hitHeight = kEnemyHitSize,
+                      .damageMode = kOneHit});
   }
   FreeEnemyBullets();
 }
@@ -68,13 +68,13 @@ static int EnemyTypeOf(char cell) {
 }
 
 static void PlaceEnemy(Actor& enemy, int type, int row) {
-  enemy.images = &enemyImages[type * kEnemyPictures];
-  enemy.life = 1;
-  enemy.x = kSpawnX;
-  enemy.y = static_cast<float>(row * kTileSize);
-  enemy.aux0 = type;
-  enemy.aux1 = 0;
-  enemy.aux2 = patterns[type][0].frames;
+  SetFields(enemy, {.x = kSpawnX,
+                    .y = static_cast<float>(row * kTileSize),
+                    .images = &enemyImages[type * kEnemyPictures],
+                    .life = 1,
+                    .aux0 = type,
+                    .aux1 = 0,
+                    .aux2 = patterns[type][0].frames});
 }
 
 // Each map column is looked at once, on the frame its left edge stands just beyond

@@ -6,6 +6,9 @@
 // and y offset in pixels from the formation's origin (formationX, formationY).
 #include "formation.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "bullets.h"
 #include "effects.h"
 #include "enemies.h"
@@ -26,7 +29,7 @@ const MoveStep moveTable[kMoveSteps] = {
 };
 
 // Row by row, 7 cells a row: "B" blank, "C" the core, "H" gun, "N" armour, "S" shell.
-const char formationLayout[kFormationCells + 1] = "BNNHNHNHNNNNNNSSSNNNNBSSSSCNSSSNNNNHNNHNHN";
+constexpr char formationLayout[kFormationCells + 1] = "BNNHNHNHNNNNNNSSSNNNNBSSSSCNSSSNNNNHNNHNHN";
 ImageHandle formationImages[kFormationCells];
 
 // The table this stage moves by: the built-in one, or in Half Mode the same with
@@ -68,6 +71,15 @@ constexpr CellKind kCellKinds[] = {
     {'N', kNeverDamaged, 1, 0},  {'S', kHitPoints, 4, 0},
 };
 
+constexpr const CellKind* FindCellKind(char letter) {
+  return std::ranges::find(kCellKinds, letter, &CellKind::letter);
+}
+static_assert(std::ranges::none_of(std::string_view(formationLayout),
+                                   [](char letter) {
+                                     return FindCellKind(letter) == std::end(kCellKinds);
+                                   }),
+              "a letter of the layout names no kind of cell");
+
 int LoadEnemyImages() {
   LoadImagePieces("media\\teki01.bmp", kFormationCells, kFormationColumns, kFormationRows,
                   kCellSize, kCellSize, formationImages);
@@ -75,24 +87,22 @@ int LoadEnemyImages() {
                          kBulletSize, bulletImages);
 }
 
+// The cell's x and y stay as they were: the formation's first update places it before it
+// is drawn or hit.
 static void MakeCell(int row, int column) {
   const int k = row * kFormationColumns + column;
-  Actor& cell = enemies[k];
-  cell.images = &formationImages[k];
-  cell.imageCount = 1;
-  cell.width = kCellSize;
-  cell.height = kCellSize;
-  cell.hitWidth = kCellHitSize;
-  cell.hitHeight = kCellHitSize;
-  cell.aux0 = 0;
-  cell.aux1 = column * kCellSize;
-  cell.aux2 = row * kCellSize;
-  for (const CellKind& kind : kCellKinds) {
-    if (kind.letter != formationLayout[k]) continue;
-    cell.damageMode = kind.damageMode;
-    cell.life = kind.life;
-    cell.aux0 = kind.gun;
-  }
+  const CellKind& kind = *FindCellKind(formationLayout[k]);
+  SetFields(enemies[k], {.images = &formationImages[k],
+                         .imageCount = 1,
+                         .life = kind.life,
+                         .width = kCellSize,
+                         .height = kCellSize,
+                         .hitWidth = kCellHitSize,
+                         .hitHeight = kCellHitSize,
+                         .damageMode = kind.damageMode,
+                         .aux0 = kind.gun,
+                         .aux1 = column * kCellSize,
+                         .aux2 = row * kCellSize});
 }
 
 static void ChooseStageMoves() {

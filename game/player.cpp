@@ -56,38 +56,35 @@ void LoadPlayerImages() {
 // Shots still in flight when the last stage ended are freed; the cool-down is not reset,
 // so a count-down still running then holds back the next stage's first shot.
 void ResetPlayer() {
-  player.x = kShipStartX;
-  player.y = kShipStartY;
-  player.images = shipImages;
-  player.imageCount = 2;
-  player.width = kShipSize;
-  player.height = kShipSize;
-  player.hitWidth = kShipHitWidth;
-  player.hitHeight = kShipHitHeight;
-  player.damageMode = kOneHit;
-
+  SetFields(player, {.x = kShipStartX,
+                     .y = kShipStartY,
+                     .images = shipImages,
+                     .imageCount = 2,
+                     .width = kShipSize,
+                     .height = kShipSize,
+                     .hitWidth = kShipHitWidth,
+                     .hitHeight = kShipHitHeight,
+                     .damageMode = kOneHit});
   for (Actor& shot : shots) {
-    shot.images = &shotImage;
-    shot.imageCount = 1;
-    shot.life = 0;
-    shot.width = kShotWidth;
-    shot.height = kShotHeight;
-    shot.hitWidth = kShotHitWidth;
-    shot.hitHeight = kShotHitHeight;
-    shot.damageMode = kOneHit;
+    SetFields(shot, {.images = &shotImage,
+                     .imageCount = 1,
+                     .life = 0,
+                     .width = kShotWidth,
+                     .height = kShotHeight,
+                     .hitWidth = kShotHitWidth,
+                     .hitHeight = kShotHitHeight,
+                     .damageMode = kOneHit});
   }
-
-  explosion.images = explosionImages;
-  explosion.imageCount = kExplosionPictures;
-  explosion.life = 0;
-  explosion.width = kExplosionSize;
-  explosion.height = kExplosionSize;
-
-  bigExplosion.images = bigExplosionImages;
-  bigExplosion.imageCount = kExplosionPictures;
-  bigExplosion.life = 0;
-  bigExplosion.width = kBigExplosionSize;
-  bigExplosion.height = kBigExplosionSize;
+  SetFields(explosion, {.images = explosionImages,
+                        .imageCount = kExplosionPictures,
+                        .life = 0,
+                        .width = kExplosionSize,
+                        .height = kExplosionSize});
+  SetFields(bigExplosion, {.images = bigExplosionImages,
+                           .imageCount = kExplosionPictures,
+                           .life = 0,
+                           .width = kBigExplosionSize,
+                           .height = kBigExplosionSize});
 }
 
 // Moves the ship by the pad when moving is 1, then clamps and draws it. The ending scenes
@@ -118,9 +115,7 @@ static void FireShot() {
   if (!(pad & kPadFire) || shotCooldown != 0) return;
   for (Actor& shot : shots) {
     if (shot.life == 0) {
-      shot.life = 1;
-      shot.x = player.x + kShotOffsetX;
-      shot.y = player.y + kShotOffsetY;
+      SetFields(shot, {.x = player.x + kShotOffsetX, .y = player.y + kShotOffsetY, .life = 1});
       break;
     }
   }

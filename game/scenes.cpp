@@ -86,12 +86,13 @@ static void ReturnToTitleInTime() {
   }
 }
 
-// Bursts follow one another around the ship with no pass left empty.
+// Bursts follow one another around the ship with no pass left empty. A burst draws its x
+// offset before its y offset.
 static void DrawBurst() {
   if (bigExplosion.life == 0) {
-    bigExplosion.life = kBurstFrames;
-    bigExplosion.x = player.x + (GetRandomUpTo(kBurstSpread) - kBurstSpread / 2);
-    bigExplosion.y = player.y + (GetRandomUpTo(kBurstSpread) - kBurstSpread / 2);
+    SetFields(bigExplosion, {.x = player.x + (GetRandomUpTo(kBurstSpread) - kBurstSpread / 2),
+                             .y = player.y + (GetRandomUpTo(kBurstSpread) - kBurstSpread / 2),
+                             .life = kBurstFrames});
   }
   if (bigExplosion.life > 0) {
     const uint32_t picture =

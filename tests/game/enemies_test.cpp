@@ -60,6 +60,8 @@ class EnemiesTest : public testing::Test {
 TEST_F(EnemiesTest, ResetGivesEverySlotTheEnemyAndBulletShapes) {
   enemies[7] = {1.0f, 2.0f, nullptr, 1, 12, 32, 32, 20, 20, 3, 1, 64, 96};  // a former cell
   enemyBullets[9].life = 1;
+  enemyBullets[9].x = 5.0f;
+  enemyBullets[9].aux0 = -40;
   ResetEnemies();
   for (const Actor& enemy : enemies) {
     EXPECT_EQ(enemy.life, 0);
@@ -77,6 +79,12 @@ TEST_F(EnemiesTest, ResetGivesEverySlotTheEnemyAndBulletShapes) {
     EXPECT_EQ(bullet.hitWidth, 8);
     EXPECT_EQ(bullet.damageMode, kOneHit);
   }
+  // What a stage start does not set stays as it was.
+  EXPECT_EQ(enemies[7].x, 1.0f);
+  EXPECT_EQ(enemies[7].y, 2.0f);
+  EXPECT_EQ(enemies[7].aux1, 64);
+  EXPECT_EQ(enemyBullets[9].x, 5.0f);
+  EXPECT_EQ(enemyBullets[9].aux0, -40);
 }
 
 TEST_F(EnemiesTest, SpawnsTheEnteringColumnOnTheFirstFrame) {

@@ -49,6 +49,11 @@ class FormationTest : public testing::Test {
 };
 
 TEST_F(FormationTest, SetUpMakesTheCellsByTheirLetters) {
+  enemies[14].x = 300.0f;
+  enemies[14].y = 20.0f;
+  SetUpFormation();
+  EXPECT_EQ(enemies[14].x, 300.0f);  // placed only by the formation's first update
+  EXPECT_EQ(enemies[14].y, 20.0f);
   struct Case {
     int cell;
     int damageMode;

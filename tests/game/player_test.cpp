@@ -43,9 +43,14 @@ TEST_F(Ship, LoadsItsPicturesInOrder) {
 TEST_F(Ship, ResetPlacesTheShipFreesTheShotsAndKeepsTheCooldown) {
   player.x = 300.0f;
   player.y = 10.0f;
+  player.life = 3;
   for (Actor& shot : shots) shot.life = 1;
+  shots[2].x = 500.0f;
+  shots[2].y = 60.0f;
   explosion.life = 5;
+  explosion.x = 70.0f;
   bigExplosion.life = 7;
+  bigExplosion.y = 80.0f;
   shotCooldown = 7;
 
   ResetPlayer();
@@ -74,6 +79,12 @@ TEST_F(Ship, ResetPlacesTheShipFreesTheShotsAndKeepsTheCooldown) {
   EXPECT_EQ(bigExplosion.imageCount, 4);
   EXPECT_EQ(bigExplosion.height, 48);
   EXPECT_EQ(shotCooldown, 7);
+  // What a stage start does not set stays as it was.
+  EXPECT_EQ(player.life, 3);
+  EXPECT_EQ(shots[2].x, 500.0f);
+  EXPECT_EQ(shots[2].y, 60.0f);
+  EXPECT_EQ(explosion.x, 70.0f);
+  EXPECT_EQ(bigExplosion.y, 80.0f);
 }
 
 TEST_F(Ship, MovesByThePadWithinItsBounds) {
