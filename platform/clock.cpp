@@ -1,4 +1,5 @@
 // The millisecond clock and the random numbers.
+#include <optional>
 #include <random>
 
 #include "host.h"
@@ -21,6 +22,7 @@ uint32_t GetMilliseconds(int) { return kit::CurrentHost().Milliseconds(); }
 // Rejection sampling on the generator's raw 32-bit outputs, rather than a standard
 // distribution, so that one seed gives the same numbers with every standard library.
 int GetRandomUpTo(int n) {
+  if (const std::optional<int> scripted = kit::CurrentHost().ScriptedRandom(n)) return *scripted;
   if (n <= 0) return 0;
   constexpr uint64_t kOutputs = uint64_t{1} << 32;
   const uint64_t range = static_cast<uint64_t>(n) + 1;

@@ -16,6 +16,8 @@
 // `audio.rate` frames) through kit::MixAudio, in pieces of at most
 // `audio.bufferFrames`, and appends it to a capture that tests read and clear.
 //
+// The random numbers follow `randomSeed`, or `randomScript` where a run scripts them.
+//
 //   kit::HeadlessHost host;
 //   kit::InstallHost(&host);
 //   host.onTick = [](uint64_t tick) { kit::SetKeyDown(kit::scan::kZ, tick == 3); };
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,9 @@ class HeadlessHost final : public Host {
   std::function<void(uint64_t tick)> onTick;
   // Called with each frame presented (not for a present that shows nothing new).
   std::function<void(const uint32_t* frame)> onPresent;
+  // The random script: while set, GetRandomUpTo(n) returns randomScript(n) and the
+  // seeded generator draws nothing.
+  std::function<int(int n)> randomScript;
 
   // The window as a test sees it. Open makes it open and active again.
   void CloseWindow() { closed_ = true; }
@@ -74,6 +80,10 @@ class HeadlessHost final : public Host {
   bool WindowActive() const override { return active_; }
   uint32_t Milliseconds() override { return clock_; }
   uint32_t RandomSeed() override { return options_.randomSeed; }
+  std::optional<int> ScriptedRandom(int n) override {
+    if (!randomScript) return std::nullopt;
+    return randomScript(n);
+  }
   AudioFormat Audio() const override { return options_.audio; }
   void LockAudio() override {}
   void UnlockAudio() override {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -42,6 +43,9 @@ class Host {
   // The unsigned 32-bit millisecond clock and the seed of the random numbers.
   virtual uint32_t Milliseconds() = 0;
   virtual uint32_t RandomSeed() = 0;
+  // A number that GetRandomUpTo(n) returns instead of drawing one from the seeded
+  // generator, which then stands still; none on a host that leaves the numbers to chance.
+  virtual std::optional<int> ScriptedRandom(int /*n*/) { return std::nullopt; }
 
   // The audio device's format (valid from Open on; a silent host still reports the
   // format it mixes in) and the lock under which the mixer's state changes.

@@ -310,4 +310,19 @@ TEST_F(SeededRandomTest, OutputsBeyondTheLastWholeRangeAreDrawnAgain) {
   EXPECT_EQ(GetRandomUpTo(kN), 545404204);  // 3890346734 and 3586334585 skipped
 }
 
+// A scripted host answers in the generator's place, and the generator draws nothing
+// meanwhile: once the script is gone, the seed's first number comes next.
+TEST_F(SeededRandomTest, AHostsScriptAnswersInsteadOfTheGenerator) {
+  std::vector<int> asked;
+  host.randomScript = [&asked](int n) {
+    asked.push_back(n);
+    return n / 2;
+  };
+  EXPECT_EQ(GetRandomUpTo(9), 4);
+  EXPECT_EQ(GetRandomUpTo(199), 99);
+  EXPECT_EQ(asked, (std::vector<int>{9, 199}));
+  host.randomScript = nullptr;
+  EXPECT_EQ(GetRandomUpTo(9), 2);  // 3499211612 mod 10
+}
+
 }  // namespace
