@@ -8,21 +8,9 @@
 #include "enemies.h"
 #include "player.h"
 
-namespace {
-
-// Left and top lie inside the box, right and bottom are the first pixels outside it.
-struct HitBox {
-  int left;
-  int right;
-  int top;
-  int bottom;
-};
-
-}  // namespace
-
 // The halves are added to the float position before truncating, which is not the
 // same as adding them to the truncated position (-0.5 + 2 gives 1, not 2).
-static HitBox HitBoxOf(const Actor& r) {
+HitBox HitBoxOf(const Actor& r) {
   return {static_cast<int>(r.x + static_cast<float>((r.width - r.hitWidth) / 2)),
           static_cast<int>(r.x + static_cast<float>((r.width + r.hitWidth) / 2)),
           static_cast<int>(r.y + static_cast<float>((r.height - r.hitHeight) / 2)),

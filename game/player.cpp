@@ -23,19 +23,11 @@ constexpr int kShipSize = 64;
 constexpr int kShipHitWidth = 32;
 constexpr int kShipHitHeight = 20;
 constexpr int kShipPictureFrames = 6;  // frames each of the ship's pictures stays
-constexpr int kShipStepSpeed = 4;      // nominal speed of the ship
-
-// The ship may hang 32 pixels past the right and bottom edges of the screen, so its
-// bounds are half a picture short of where the whole picture would still show.
-constexpr float kShipMaxX = 640 - 32;
-constexpr float kShipMaxY = 480 - 32;
 
 constexpr int kShotWidth = 64;
 constexpr int kShotHeight = 16;
 constexpr int kShotHitWidth = 48;
 constexpr int kShotHitHeight = 12;
-constexpr float kShotOffsetX = 24.0f;  // from the ship's top-left corner
-constexpr float kShotOffsetY = 32.0f;
 constexpr int kShotSpeed = 10;  // nominal speed of a shot
 constexpr int kShotCooldownFrames = 20;
 constexpr float kShotEndX = 640.0f;  // a shot past this has left the screen

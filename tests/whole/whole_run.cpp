@@ -1,14 +1,13 @@
-// Whole-stage runs: the real game on the headless host with the real media, played
-// from the title through a stage to its end and back to the title, and compared
-// frame by frame with what it did before.
+// The whole-stage runs' harness: the real game on the headless host with the real
+// media, played from the title through a stage to its end and back to the title, and
+// compared frame by frame with what it did before.
 //
 // Two runs:
 //   game-over  a seeded run with recorded input: the ship climbs, flies forward
 //              and fires until a bullet or a wall ends the stage.
-//   clear      every random number is 0, so no enemy and no gun cell ever fires;
-//              an autopilot steers the ship through the cave on a path planned
-//              against the game's own wall test, then follows the formation's
-//              core row and shoots until the core is gone.
+//   clear      every random number is scripted to 0, so no enemy and no gun cell
+//              ever fires; the test pilot (tests/support/pilot.h) flies the ship
+//              through the cave and shoots the formation's core.
 // Both leave the title a second time by Escape (taken as the awaited key) and then
 // hold Escape, which ends the program.
 //
@@ -23,7 +22,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -33,26 +31,13 @@
 #include <string>
 #include <vector>
 
-#include "game/bullets.h"
-#include "game/enemies.h"
-#include "game/formation.h"
 #include "game/main.h"
-#include "game/map.h"
-#include "game/player.h"
 #include "game/scenes.h"
 #include "game/scroll.h"
-#include "game/speed.h"
 #include "headless_host.h"
 #include "kit_internal.h"
+#include "tests/support/pilot.h"
 #include "tests/support/state_dump.h"
-
-// Every random number the game draws comes through here (the link wraps the kit's
-// GetRandomUpTo), so the clear run can hold it at 0.
-extern "C" int __real__Z13GetRandomUpToi(int n);
-static bool randomHeldAtZero = false;
-extern "C" int __wrap__Z13GetRandomUpToi(int n) {
-  return randomHeldAtZero ? 0 : __real__Z13GetRandomUpToi(n);
-}
 
 namespace {
 
@@ -62,13 +47,7 @@ constexpr uint32_t kFrameLimit = 20000;  // a run still going by then has lost i
 constexpr int kExitSame = 0;
 constexpr int kExitDifferent = 1;
 constexpr int kExitLostItsWay = 2;
-constexpr int kTitleHoldTicks = 2;  // the autopilot's key goes down, then up, for this long
-constexpr int kShipStepSpeed = 4;   // the ship's nominal speed
-constexpr float kPlanTop = 0.0f;    // the planned path keeps inside the ship's bounds
-constexpr float kPlanBottom = 416.0f;
-constexpr float kPlanKeysPerPixel = 4.0f;  // planned heights closer than this are one
-constexpr float kCoreRowAim = 72.0f;       // ship y whose shots fly down the core's row
-constexpr float kAimSlack = 2.0f;
+constexpr int kTitleHoldTicks = 2;  // the title's key goes down, then up, for this long
 
 // The passes kept as pictures, by the scene the pass ran and the how-manieth pass of
 // that scene (counted from 0) since the run began.
@@ -81,7 +60,7 @@ struct Snapshot {
 
 struct Run {
   const char* name;
-  bool randomAtZero;
+  bool piloted;  // the random numbers held at 0 and the pilot flying, or recorded input
   std::vector<Snapshot> snapshots;
 };
 
@@ -114,63 +93,6 @@ const HeldKeys kGameOverInput[] = {
     {175, {kit::scan::kZ}},
 };
 
-// --- the clear run's path through the cave --------------------------------------------
-
-enum Move { kStay, kUp, kDown };
-
-// One planned height of the ship after a pass, and how it was reached.
-struct PlanState {
-  float y;
-  int from;  // key of the state the pass before, -1 at the start
-  Move move;
-};
-
-// The game's own wall test at a trial position; the records are put back after.
-bool HitsWall(int scroll, float y) {
-  const int savedScroll = scrollX;
-  const float savedY = player.y;
-  scrollX = scroll;
-  player.y = y;
-  const bool hit = CheckPlayerWall() == 1;
-  scrollX = savedScroll;
-  player.y = savedY;
-  return hit;
-}
-
-// Plans the ship's up and down moves for every pass of the map phase, the ship
-// staying at its start x, with the step the game itself adds or takes away so that
-// the heights planned are the heights flown. Empty when the cave has no way through.
-std::vector<Move> PlanCavePath() {
-  const float step = speedTable[kShipStepSpeed];
-  const int end = mapWidth * kTileSize;
-  const int passes = (end - scrollX) / scrollStep;
-  std::vector<std::map<int, PlanState>> reach(passes);
-  auto key = [](float y) { return static_cast<int>(std::lround(y * kPlanKeysPerPixel)); };
-  std::map<int, PlanState> before = {{key(player.y), {player.y, -1, kStay}}};
-  for (int pass = 0; pass < passes; ++pass) {
-    const int wallScroll = scrollX + scrollStep * (pass + 1);
-    for (const auto& [fromKey, state] : before) {
-      const float tries[] = {state.y, state.y - step, state.y + step};
-      for (int move = kStay; move <= kDown; ++move) {
-        const float y = tries[move];
-        if (y < kPlanTop || y > kPlanBottom) continue;
-        if (wallScroll < end && HitsWall(wallScroll, y)) continue;
-        reach[pass].try_emplace(key(y), PlanState{y, fromKey, static_cast<Move>(move)});
-      }
-    }
-    if (reach[pass].empty()) return {};
-    before = reach[pass];
-  }
-  std::vector<Move> path(passes);
-  int at = reach[passes - 1].begin()->first;
-  for (int pass = passes - 1; pass >= 0; --pass) {
-    const PlanState& state = reach[pass].at(at);
-    path[pass] = state.move;
-    at = state.from;
-  }
-  return path;
-}
-
 // --- pictures ---------------------------------------------------------------------------
 
 constexpr std::size_t kFramePixels = std::size_t{kit::kScreenWidth} * kit::kScreenHeight;
@@ -195,7 +117,7 @@ std::vector<uint32_t> ReadPng(const std::string& path) {
 class WholeRun {
  public:
   explicit WholeRun(const Run& run) : run_(run), host_(HostOptions()) {
-    randomHeldAtZero = run.randomAtZero;
+    if (run.piloted) host_.randomScript = [](int) { return 0; };
     host_.onTick = [this](uint64_t) { Steer(); };
     host_.onPresent = [this](const uint32_t* frame) { Record(frame); };
   }
@@ -234,8 +156,8 @@ class WholeRun {
       titleTicks_ = 0;
       if (leaving_) {
         held = {kScanEscape};
-      } else if (run_.randomAtZero) {
-        SteerThroughStage(held);
+      } else if (run_.piloted) {
+        SteerByPilot(held);
       } else {
         SteerByRecording(held);
       }
@@ -267,27 +189,21 @@ class WholeRun {
     }
   }
 
-  void SteerThroughStage(std::vector<int>& held) {
-    held = {kit::scan::kZ};
-    if (IsFormationPhase()) {
-      const float aim = static_cast<float>(formationY) + kCoreRowAim;
-      if (player.y > aim + kAimSlack) held.push_back(kit::scan::kUp);
-      if (player.y < aim - kAimSlack) held.push_back(kit::scan::kDown);
-      return;
-    }
-    if (cavePath_.empty()) {
-      cavePath_ = PlanCavePath();
-      if (cavePath_.empty()) {
+  // The pilot plans the cave at the stage's first pass.
+  void SteerByPilot(std::vector<int>& held) {
+    if (!planned_) {
+      planned_ = true;
+      if (!pilot_.PlanCave()) {
         std::fprintf(stderr, "whole_run: no way through the cave at the ship's start x\n");
         lostItsWay_ = true;
         host_.CloseWindow();
         return;
       }
     }
-    const int pass = StagePass();
-    if (pass < 0 || pass >= static_cast<int>(cavePath_.size())) return;
-    if (cavePath_[pass] == kUp) held.push_back(kit::scan::kUp);
-    if (cavePath_[pass] == kDown) held.push_back(kit::scan::kDown);
+    const int padBits = pilot_.PadBits();
+    for (const pilot::PadKey& key : pilot::kPadKeys) {
+      if (padBits & key.bit) held.push_back(key.scanCode);
+    }
   }
 
   // Called with each frame presented. A pass presents once, but the title pass
@@ -326,7 +242,8 @@ class WholeRun {
   kit::HeadlessHost host_;
   std::ostringstream dump_;
   std::map<std::string, std::vector<uint32_t>> pictures_;
-  std::vector<Move> cavePath_;
+  pilot::StagePilot pilot_;
+  bool planned_ = false;
   int visits_[kSceneClear + 1] = {};
   int sceneOfNextPass_ = kSceneTitle;
   int lastPassScene_ = 0;
