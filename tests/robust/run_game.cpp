@@ -1,12 +1,11 @@
-// The whole game on the headless host, played by a seeded random player, for the
-// soak run and the fault tests. After every presented frame it checks the game's
-// records; it can write state dumps for the determinism test. At the end it prints
-// its figures, one "name: value" a line, and exits with the game's own status, or
-// kFindingsStatus when a check failed.
+// The whole game on the headless host, played by turns by a seeded random player and
+// the test pilot, for the soak run and the fault tests. After every presented frame it
+// checks the game's records; it can write state dumps for the determinism test. At the
+// end it prints its figures, one "name: value" a line, and exits with the game's own
+// status, or kFindingsStatus when a check failed.
 //
 //   robust_game [--frames N] [--seed S] [--start-ms MS] [--start-frame F]
 //               [--fail-open] [--joypad] [--dump FILE] [--dump-every K]
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,13 +20,12 @@
 #include "game/enemies.h"
 #include "game/formation.h"
 #include "game/main.h"
-#include "game/map.h"
 #include "game/patterns.h"
 #include "game/player.h"
 #include "game/scenes.h"
-#include "game/scroll.h"
 #include "headless_host.h"
 #include "kit_internal.h"
+#include "tests/support/pilot.h"
 #include "tests/support/state_dump.h"
 
 namespace {
@@ -170,87 +168,29 @@ class RandomPlayer {
   int holdTicks_ = 0;
 };
 
-// Flies every other stage: keeps to the open rows of the map ahead, then lines up
-// with the formation's core, firing all the while.
-class Autopilot {
- public:
-  int Next() const {
-    const float targetY = IsFormationPhase() ? CoreLineY() : OpenRowY();
-    int padBits = kPadFire;
-    if (player.x < kCruiseX - kDeadZone) padBits |= kPadRight;
-    if (player.x > kCruiseX + kDeadZone) padBits |= kPadLeft;
-    if (player.y < targetY - kDeadZone) padBits |= kPadDown;
-    if (player.y > targetY + kDeadZone) padBits |= kPadUp;
-    return padBits;
+// Frees the enemy bullets near the ship while the pilot flies: it cannot dodge, and
+// without this it would hardly ever see the formation or a clear.
+void ShieldShip() {
+  constexpr float kShieldRadius = 60;
+  const float middleX = player.x + static_cast<float>(player.width / 2);
+  const float middleY = player.y + static_cast<float>(player.height / 2);
+  for (Actor& bullet : enemyBullets) {
+    const float dx = bullet.x - middleX;
+    const float dy = bullet.y - middleY;
+    if (bullet.life > 0 && dx * dx + dy * dy < kShieldRadius * kShieldRadius) bullet.life = 0;
   }
-
-  // Frees the enemy bullets near the ship: the autopilot cannot dodge, and without
-  // this it would hardly ever see the formation or a clear.
-  static void Shield() {
-    for (Actor& bullet : enemyBullets) {
-      const float dx = bullet.x - (player.x + kShipBoxMiddle);
-      const float dy = bullet.y - (player.y + kShipBoxMiddle);
-      if (bullet.life > 0 && dx * dx + dy * dy < kShieldRadius * kShieldRadius) bullet.life = 0;
-    }
-  }
-
- private:
-  static constexpr float kCruiseX = 64;
-  static constexpr float kDeadZone = 3;
-  static constexpr int kLookAheadColumns = 12;
-  static constexpr int kShipBoxLeft = 16;  // the hit box within the ship's picture
-  static constexpr int kShipBoxMiddle = 32;
-  static constexpr float kShieldRadius = 60;
-  static constexpr int kCoreRowY = 3 * 32;  // the core's place in the formation
-  static constexpr int kShotLine = 40;      // a shot's middle below the ship's top
-
-  // How many columns from firstColumn on the row stays free of walls.
-  static int OpenRun(int row, int firstColumn) {
-    int run = 0;
-    while (run < kLookAheadColumns && !IsSolidCell(row, firstColumn + run)) ++run;
-    return run;
-  }
-
-  // Of the rows the ship can reach without crossing a wall, the one that stays open
-  // longest ahead, the nearer of two alike.
-  static float OpenRowY() {
-    const int column = (scrollX + static_cast<int>(player.x) + kShipBoxLeft) / kTileSize;
-    const int shipRow =
-        std::clamp((static_cast<int>(player.y) + kShipBoxMiddle) / kTileSize, 0, kMapRows - 1);
-    int bestRow = shipRow;
-    int bestRun = OpenRun(shipRow, column);
-    for (int direction : {-1, 1}) {
-      for (int row = shipRow + direction; row >= 0 && row < kMapRows; row += direction) {
-        if (IsSolidCell(row, column) || IsSolidCell(row, column + 1)) break;
-        const int run = OpenRun(row, column);
-        if (run > bestRun ||
-            (run == bestRun && std::abs(row - shipRow) < std::abs(bestRow - shipRow))) {
-          bestRow = row;
-          bestRun = run;
-        }
-      }
-    }
-    return static_cast<float>(bestRow * kTileSize + kTileSize / 2 - kShipBoxMiddle);
-  }
-
-  static float CoreLineY() {
-    return static_cast<float>(formationY + kCoreRowY + kTileSize / 2 - kShotLine);
-  }
-};
+}
 
 void FeedKeyboard(int padBits) {
-  kit::SetKeyDown(kit::scan::kUp, padBits & kPadUp);
-  kit::SetKeyDown(kit::scan::kDown, padBits & kPadDown);
-  kit::SetKeyDown(kit::scan::kLeft, padBits & kPadLeft);
-  kit::SetKeyDown(kit::scan::kRight, padBits & kPadRight);
-  kit::SetKeyDown(kit::scan::kZ, padBits & kPadFire);
+  for (const pilot::PadKey& key : pilot::kPadKeys) kit::SetKeyDown(key.scanCode, padBits & key.bit);
 }
 
 // The joypad is pulled out for a while every so often: it then reports nothing.
 class Joypad {
  public:
-  void Feed(uint64_t tick, int padBits, bool button) {
-    const bool plugged = tick % kPlugCycle < kPlugCycle - kUnpluggedTicks;
+  // `mayPull`: whether it may be pulled out at this tick, when it is due to be.
+  void Feed(uint64_t tick, int padBits, bool button, bool mayPull) {
+    const bool plugged = !mayPull || tick % kPlugCycle < kPlugCycle - kUnpluggedTicks;
     if (plugged != plugged_) {
       if (!plugged) ++figures.unplugs;
       plugged_ = plugged;
@@ -329,20 +269,29 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The random player plays the odd stages, the test pilot the even ones, planning
+  // each at its first pass. The pilot's path through the cave keeps close to the rock,
+  // so the joypad stays in while it flies there: an unsteered ship would not live.
   RandomPlayer randomPlayer(options.seed);
-  const Autopilot autopilot;
+  pilot::StagePilot stagePilot;
+  uint64_t plannedStage = 0;
   Joypad joypad;
   host.onTick = [&](uint64_t tick) {
     int padBits = 0;
     bool button = false;
     randomPlayer.Next(padBits, button);
-    if (scene == kScenePlay && figures.stages % 2 == 0) {
-      padBits = autopilot.Next();
+    const bool piloted = scene == kScenePlay && figures.stages % 2 == 0;
+    if (piloted) {
+      if (plannedStage != figures.stages) {
+        plannedStage = figures.stages;
+        Expect(stagePilot.PlanCave(), "the pilot finds no way through the cave");
+      }
+      padBits = stagePilot.PadBits();
       button = true;
-      Autopilot::Shield();
+      ShieldShip();
     }
     if (options.joypad) {
-      joypad.Feed(tick, padBits, button);
+      joypad.Feed(tick, padBits, button, !piloted || IsFormationPhase());
     } else {
       FeedKeyboard(padBits);
     }
