@@ -1,6 +1,7 @@
 // The game's media as the game meets them: every file loaded through the kit and
-// checked against what the game relies on, and the stage played through by a search
-// over every ship position a player could reach.
+// checked against what the game relies on, every enemy type flown by the game's own
+// enemy code, and the stage flown through by the test pilot's search over every ship
+// position a player could reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,19 +25,11 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "platform/sound_decoders.h"
+#include "tests/support/pilot.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
 constexpr uint32_t kTransparent = 0;  // the colour key
-
-// The game's own speeds at 60 frames a second.
-constexpr int kScrollStep = 2;
-constexpr int kShipStep = 4;
-constexpr int kShipMaxX = 608;
-constexpr int kShipMaxY = 448;
-constexpr int kScrollStart = -640;
-constexpr int kFramesPerSecond = 60;
 
 class MediaTest : public ::testing::Test {
  protected:
@@ -62,7 +55,7 @@ class MediaTest : public ::testing::Test {
     DrawImageAt(0, 0, piece, 0);
     std::vector<uint32_t> pixels;
     for (int y = 0; y < height; ++y) {
-      const uint32_t* row = kit::BackBuffer() + y * kScreenWidth;
+      const uint32_t* row = kit::BackBuffer() + y * kit::kScreenWidth;
       pixels.insert(pixels.end(), row, row + width);
     }
     return pixels;
@@ -265,10 +258,31 @@ TEST_F(MediaTest, MusicLoopsDecodeAndJoinWithoutAClick) {
 
 // --- the stage ------------------------------------------------------------------
 
-TEST_F(MediaTest, TheMapIsAStageOfOneToTwoMinutesWithEveryEnemyType) {
+constexpr int kFramesPerSecond = 60;
+// Pixels around the whole hit box that the passage keeps clear, so that a player who
+// trusts the picture, not the two points that the game's wall test reads, gets through.
+constexpr int kPictureMargin = 4;
+
+bool RockInSight(int scroll, float x, float y) {
+  return pilot::RockShowsAround(scroll, x, y, kPictureMargin);
+}
+
+// The stage as it starts on a display of 60 frames a second, where every speed is
+// its nominal one.
+class StageTest : public MediaTest {
+ protected:
+  StageTest() {
+    for (int i = 0; i < kSpeedCount; ++i) speedTable[i] = static_cast<float>(i);
+    ResetPlayer();
+    ResetScroll();
+    ResetEnemies();
+  }
+};
+
+TEST_F(StageTest, TheMapIsAStageOfOneToTwoMinutesWithEveryEnemyType) {
   ASSERT_GT(LoadMap("media\\map01.dat", "media\\map01.bmp"), 0);
   EXPECT_LE(mapWidth, 312);
-  const int mapPhaseFrames = (mapWidth * kTileSize + kScreenWidth) / kScrollStep;
+  const int mapPhaseFrames = (mapWidth * kTileSize - scrollX) / scrollStep;
   EXPECT_GE(mapPhaseFrames, 60 * kFramesPerSecond);
   EXPECT_LE(mapPhaseFrames, 120 * kFramesPerSecond);
 
@@ -284,7 +298,7 @@ TEST_F(MediaTest, TheMapIsAStageOfOneToTwoMinutesWithEveryEnemyType) {
   for (int t = 0; t < kEnemyTypes; ++t) EXPECT_GT(enemiesOfType[t], 0) << "type " << t;
 }
 
-TEST_F(MediaTest, EveryEnemyTypeHasAPatternThatMixesFixedAndAimedFlight) {
+TEST_F(StageTest, EveryEnemyTypeHasAPatternThatMixesFixedAndAimedFlight) {
   ASSERT_EQ(LoadEnemyPatterns("media\\zako01.pat", "media\\zako01.bmp"), kEnemyTypes);
   int typesAimed = 0;
   for (int t = 0; t < kEnemyTypes; ++t) {
@@ -293,40 +307,38 @@ TEST_F(MediaTest, EveryEnemyTypeHasAPatternThatMixesFixedAndAimedFlight) {
     EXPECT_LE(patternStepCounts[t], kMaxPatternSteps);
     EXPECT_LT(patterns[t][0].speedX, 0) << "enters leftward";
     typesAimed += std::any_of(patterns[t], patterns[t] + patternStepCounts[t],
-                              [](const PatternStep& s) { return s.speedX >= 20; });
+                              [](const PatternStep& s) { return s.speedX >= kMinAimedSpeed; });
   }
   EXPECT_GT(typesAimed, 0);
   EXPECT_LT(typesAimed, kEnemyTypes);
 }
 
-// Every type, spawned at the right edge as the map places it, flies into view and
-// leaves the screen again, wherever the ship waits.
-TEST_F(MediaTest, EveryEnemyTypeFliesIntoViewAndLeaves) {
+// Every type, spawned by the game from a map column entering at the right edge, flies
+// into view and leaves the screen again within 25 seconds, wherever the ship waits.
+TEST_F(StageTest, EveryEnemyTypeFliesIntoViewAndLeaves) {
   ASSERT_EQ(LoadEnemyPatterns("media\\zako01.pat", "media\\zako01.bmp"), kEnemyTypes);
-  for (int i = 0; i < kSpeedCount; ++i) speedTable[i] = static_cast<float>(i);
-  constexpr int kMostFrames = 3000;
-  const struct { float x, y; } ships[] = {{0, 0}, {0, 200}, {300, 448}, {600, 100}};
+  constexpr int kMostFrames = 25 * kFramesPerSecond;
+  const struct { float x, y; } ships[] = {{0, 0}, {0, 200}, {300, 448}, {600, 100}, {600, 440}};
+  mapWidth = 1;  // its one column enters as the stage starts
   for (int t = 0; t < kEnemyTypes; ++t) {
     for (int row : {1, 7, 13}) {
       for (const auto& ship : ships) {
         SCOPED_TRACE("type " + std::to_string(t) + " from row " + std::to_string(row) +
                      ", ship at " + std::to_string(ship.x) + "," + std::to_string(ship.y));
+        for (int r = 0; r < kMapRows; ++r) mapRows[r][0] = r == row ? '1' + t : '.';
         ResetEnemies();
+        ResetScroll();
+        SpawnEnemies();
+        const Actor& enemy = enemies[0];
+        ASSERT_EQ(enemy.life, 1);
         player.x = ship.x;
         player.y = ship.y;
-        Actor& enemy = enemies[0];
-        enemy.images = &enemyImages[2 * t];
-        enemy.life = 1;
-        enemy.x = 640;
-        enemy.y = static_cast<float>(row * kTileSize);
-        enemy.aux0 = t;
-        enemy.aux1 = 0;
-        enemy.aux2 = patterns[t][0].frames;
         bool seen = false;
         int frame = 0;
         for (; frame < kMostFrames && enemy.life > 0; ++frame) {
           UpdateEnemies();
-          seen |= enemy.x < kScreenWidth - kTileSize && enemy.y > -kTileSize && enemy.y < 480;
+          seen |= enemy.x + enemy.width < kit::kScreenWidth && enemy.y > -enemy.height &&
+                  enemy.y < kit::kScreenHeight;
         }
         EXPECT_TRUE(seen);
         EXPECT_LT(frame, kMostFrames) << "never leaves";
@@ -335,59 +347,60 @@ TEST_F(MediaTest, EveryEnemyTypeFliesIntoViewAndLeaves) {
   }
 }
 
-// The search: every ship position reachable so far, frame by frame, each frame
-// moving up to one ship step on each axis and dropping the positions that the game's
-// wall test stops. Returns the scroll position at which no position is left, or
-// mapWidth * 32 when the ship gets through.
-int ScrollWhereThePassageCloses() {
-  constexpr int kColumns = kShipMaxX / kShipStep + 1;
-  constexpr int kRows = kShipMaxY / kShipStep + 1;
-  std::vector<char> reach(kColumns * kRows, 0);
-  reach[0 * kRows + 200 / kShipStep] = 1;  // the ship starts at (0, 200)
-  ResetPlayer();
-  std::vector<char> next(reach.size());
-  for (scrollX = kScrollStart; scrollX < mapWidth * kTileSize;) {
-    scrollX += kScrollStep;  // the wall test sees the scroll after this frame's step
-    bool any = false;
-    for (int i = 0; i < kColumns; ++i) {
-      for (int j = 0; j < kRows; ++j) {
-        bool from = false;
-        for (int di = -1; di <= 1 && !from; ++di)
-          for (int dj = -1; dj <= 1 && !from; ++dj) {
-            const int a = i + di, b = j + dj;
-            from = a >= 0 && a < kColumns && b >= 0 && b < kRows && reach[a * kRows + b];
-          }
-        next[i * kRows + j] = 0;
-        if (!from) continue;
-        player.x = static_cast<float>(i * kShipStep);
-        player.y = static_cast<float>(j * kShipStep);
-        next[i * kRows + j] = !CheckPlayerWall();
-        any |= next[i * kRows + j];
+// The whole map can be flown through from the stage's start: by the game's own wall
+// test, and with the margin around the whole hit box.
+TEST_F(StageTest, TheShipCanFlyTheWholeMap) {
+  ASSERT_GT(LoadMap("media\\map01.dat", "media\\map01.bmp"), 0);
+  const int end = mapWidth * kTileSize;
+  EXPECT_EQ(pilot::ScrollWhereThePassageCloses(pilot::WallStops), end) << "by the wall test";
+  EXPECT_EQ(pilot::ScrollWhereThePassageCloses(RockInSight), end) << "by the picture";
+}
+
+// The search finds where a cave closes, by either wall test: a wall with a gap, a wall
+// without one, and a step down between two walls that the game's two points fly
+// through but the picture's hit box does not.
+TEST_F(StageTest, ThePassageSearchFindsWhereACaveCloses) {
+  struct CaveCase {
+    const char* what;
+    int firstColumn;
+    std::vector<std::string> columns;  // each from the top row down, "A" for rock
+    bool byWallTest;                   // open to the game's wall test
+    bool byPicture;                    // open with the margin around the hit box
+  };
+  const CaveCase cases[] = {
+      {"a wall with a one-row gap", 25, {"AAAAAA.AAAAAAAA"}, true, true},
+      {"a closed wall", 25, {"AAAAAAAAAAAAAAA"}, false, false},
+      {"a step down", 24, {"AAAAAA.AAAAAAAA", "AAAAAA..AAAAAAA", "AAAAAAA.AAAAAAA"}, true, false},
+  };
+  mapWidth = 30;
+  const int end = mapWidth * kTileSize;
+  for (const CaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int r = 0; r < kMapRows; ++r) {
+      std::fill(mapRows[r], mapRows[r] + mapWidth, '.');
+      for (std::size_t k = 0; k < c.columns.size(); ++k)
+        mapRows[r][c.firstColumn + k] = c.columns[k][r];
+    }
+    // A closed cave closes while its wall is on the screen.
+    const int wallFrom = c.firstColumn * kTileSize - kit::kScreenWidth;
+    const int wallTo = (c.firstColumn + static_cast<int>(c.columns.size())) * kTileSize;
+    const struct {
+      const char* name;
+      pilot::WallTest stops;
+      bool open;
+    } searches[] = {{"by the wall test", pilot::WallStops, c.byWallTest},
+                    {"by the picture", RockInSight, c.byPicture}};
+    for (const auto& search : searches) {
+      SCOPED_TRACE(search.name);
+      const int closedAt = pilot::ScrollWhereThePassageCloses(search.stops);
+      if (search.open) {
+        EXPECT_EQ(closedAt, end);
+      } else {
+        EXPECT_GT(closedAt, wallFrom);
+        EXPECT_LT(closedAt, wallTo);
       }
     }
-    if (!any) return scrollX;
-    reach.swap(next);
   }
-  return scrollX;
-}
-
-TEST_F(MediaTest, TheShipCanFlyTheWholeMap) {
-  ASSERT_GT(LoadMap("media\\map01.dat", "media\\map01.bmp"), 0);
-  EXPECT_EQ(ScrollWhereThePassageCloses(), mapWidth * kTileSize);
-}
-
-// The search itself finds a wall that closes the cave.
-TEST_F(MediaTest, ThePassageSearchFindsAClosedCave) {
-  mapWidth = 30;
-  for (int r = 0; r < kMapRows; ++r) {
-    std::fill(mapRows[r], mapRows[r] + mapWidth, '.');
-    mapRows[r][25] = r == 6 ? '.' : 'A';
-  }
-  EXPECT_EQ(ScrollWhereThePassageCloses(), mapWidth * kTileSize) << "a one-row gap is open";
-  mapRows[6][25] = 'A';
-  const int closedAt = ScrollWhereThePassageCloses();
-  EXPECT_LT(closedAt, 25 * kTileSize);
-  EXPECT_GT(closedAt, 25 * kTileSize - kScreenWidth);
 }
 
 }  // namespace
