@@ -199,16 +199,10 @@ bool SdlHost::Open(bool fullscreen, std::string& error) {
     return false;
   }
 
-  Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                             kScreenHeight, windowFlags);
-  if (!window_) {
-    error = std::string("no display: cannot open a window: ") + SDL_GetError();
+  if (!OpenWindow(fullscreen, error)) {
     Close();
     return false;
   }
-  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
   SDL_DisplayMode mode;
   refreshRate_ = 0;
@@ -249,6 +243,27 @@ bool SdlHost::Open(bool fullscreen, std::string& error) {
   Log("display: %s video, %s renderer, %d x %d output, %s at %d Hz", driver, info.name, outputWidth,
       outputHeight, vsync_ ? "vsync" : "paced by the clock",
       refreshRate_ > 0 ? refreshRate_ : kDefaultRefreshRate);
+  return true;
+}
+
+// Full screen covers the first display from the start, without a border: a window
+// manager then has nothing to enlarge, one that ignores full-screen requests still
+// has a window the size of the screen, and where there is no window manager (a bare
+// X session) the window is simply placed so.
+bool SdlHost::OpenWindow(bool fullscreen, std::string& error) {
+  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(0, &display) == 0) place = display;
+  }
+  window_ = SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h, flags);
+  if (!window_) {
+    error = std::string("no display: cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
@@ -414,6 +429,10 @@ void SdlHost::PumpEvents(int waitMs) {
     HandleEvent(event);
     while (SDL_PollEvent(&event)) HandleEvent(event);
   }
+  if (pictureLost_) {
+    pictureLost_ = false;
+    ShowFrame(nullptr);
+  }
   FeedPadState();
   if (xWindowGone && !closed_) {
     Log("display: %s; the game ends as on a close", xConnectionLost
@@ -432,6 +451,11 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+      // The game may be waiting for a key, with no frame to come until then.
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        pictureLost_ = true;
+      }
       break;
     case SDL_SYSWMEVENT:
       if (event.syswm.msg->subsystem == SDL_SYSWM_X11) {

@@ -35,6 +35,7 @@ class SdlHost : public Host {
   void UnlockAudio() override;
 
  private:
+  bool OpenWindow(bool fullscreen, std::string& error);
   bool CreateRenderer(bool vsync, std::string& error);
   void DestroyRenderer();
   bool VsyncPacesPresents();
@@ -77,7 +78,8 @@ class SdlHost : public Host {
   uint32_t sentPadButtons_ = 0;
 
   bool closed_ = false;
-  bool active_ = true;  // until the window is told it lost focus
+  bool active_ = true;        // until the window is told it lost focus
+  bool pictureLost_ = false;  // the window must be drawn again
 };
 
 }  // namespace kit

@@ -3,7 +3,8 @@ and heard through SDL's disk audio driver.
 
 Run by game_window.sh, which starts Xvfb and exports DISPLAY:
     SANITIZER_REPORT=... game_window.py CASE TILEWING MEDIA_DIR
-with CASE one of play, close, destroyed, killed and missing-map.
+with CASE one of play, close, destroyed, killed, missing-map and screen (the title on
+a screen of any size, with or without a window manager: XVFB_WINDOW_MANAGER).
 SANITIZER_REPORT (set by CTest) matches a sanitizer's report, which fails every case
 whatever the game's exit status.
 
@@ -33,6 +34,15 @@ STEP_SECONDS = 10
 ESCAPE_SECONDS = 2.0
 REPEAT_DELAY_MS = 2000  # a key held through a step never auto-repeats
 MAP_ERROR = "map.dat読み込みエラー"
+SCREEN_WIDTH, SCREEN_HEIGHT = 640, 480  # the kit's frame
+# A picture in its scaled place matches the crisply scaled frame on this share of its
+# pixels within PIXEL_TOLERANCE, however it was scaled: other methods put the edges of
+# its pixels elsewhere, and edges are few.
+PLACED_SHARE = 0.95
+# Sizes the game's window is given by another X client, by the screen it is on: x1.25
+# with bars above and below, and a whole factor (x2), which must be plain
+# nearest-neighbour.
+RESIZED_TO = {(1280, 720): (800, 700), (1920, 1080): (1280, 1000)}
 
 
 def fail(message):
@@ -40,14 +50,17 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_until(what, test, seconds=STEP_SECONDS, period=0.1):
+def wait_until(what, test, seconds=STEP_SECONDS, period=0.1, why=lambda: None):
+    """The first result of test() that is neither None nor False. Past the deadline the
+    test fails, saying why() the last result was not it, when why() knows."""
     deadline = time.monotonic() + seconds
     while True:
         result = test()
         if result is not None and result is not False:
             return result
         if time.monotonic() > deadline:
-            fail("timed out waiting for " + what)
+            reason = why()
+            fail("timed out waiting for " + what + (": " + reason if reason else ""))
         time.sleep(period)
 
 
@@ -65,11 +78,23 @@ class ClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
     _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 X_CLIENT_MESSAGE = 33
+X_CW_OVERRIDE_REDIRECT = 1 << 9
 XKB_USE_CORE_KEYBOARD = 0x100
 REPEAT_INTERVAL_MS = 100
 
@@ -80,11 +105,19 @@ xlib.XInternAtom.restype = ctypes.c_ulong
 xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.POINTER(XEvent)]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                     ctypes.c_ulong]
+xlib.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                         ctypes.POINTER(WindowAttributes)]
 xlib.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
                                       ctypes.c_uint]
-for name in ("XDestroyWindow", "XKillClient"):
+for name in ("XDestroyWindow", "XKillClient", "XMapRaised"):
     getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-for name in ("XFlush", "XCloseDisplay"):
+for name in ("XFlush", "XCloseDisplay", "XSync"):
     getattr(xlib, name).argtypes = [ctypes.c_void_p]
 
 
@@ -126,6 +159,23 @@ def kill_client(window):
     """What a window manager's "force quit" and xkill do: cut the connection of the
     client that made the window, which destroys the window with it."""
     with_display(lambda d: xlib.XKillClient(d, window))
+
+
+def cover_for_a_moment(width, height):
+    """A white window over the middle of the screen for half a second, as a menu or
+    another program's window may be: what it covered must be drawn again."""
+    def cover(display):
+        window = xlib.XCreateSimpleWindow(display, xlib.XDefaultRootWindow(display),
+                                          width // 4, height // 4, width // 2, height // 2,
+                                          0, 0, 0xffffff)
+        attributes = WindowAttributes(override_redirect=1)
+        xlib.XChangeWindowAttributes(display, window, X_CW_OVERRIDE_REDIRECT,
+                                     ctypes.byref(attributes))
+        xlib.XMapRaised(display, window)
+        xlib.XSync(display, 0)
+        time.sleep(0.5)
+        xlib.XDestroyWindow(display, window)
+    with_display(cover)
 
 
 def xdotool(*args):
@@ -175,6 +225,57 @@ def box(mask):
     if len(xs) == 0:
         return None
     return xs.min(), ys.min(), xs.max(), ys.max()
+
+
+def scaled_place(width, height):
+    """Where the 640 x 480 frame goes in a window of this size: as large as fits, in
+    proportion, centred (left, top, width, height)."""
+    if width * SCREEN_HEIGHT <= height * SCREEN_WIDTH:
+        w, h = width, width * SCREEN_HEIGHT // SCREEN_WIDTH
+    else:
+        w, h = height * SCREEN_WIDTH // SCREEN_HEIGHT, height
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def linear_taps(source, target):
+    """Per target pixel along one axis: the two source pixels a linear filter blends,
+    sampled at pixel centres and held at the edges, and the second one's weight."""
+    at = (np.arange(target) + 0.5) * source / target - 0.5
+    first = np.floor(at).astype(int)
+    return (np.clip(first, 0, source - 1), np.clip(first + 1, 0, source - 1),
+            at - first)
+
+
+def crisply_scaled(frame, w, h):
+    """The frame scaled to w x h with pixels of even widths: up with nearest-neighbour
+    by the smallest whole factor that reaches w x h, then down to it with a linear
+    filter."""
+    factor = max(1, -(-w // SCREEN_WIDTH), -(-h // SCREEN_HEIGHT))
+    whole = np.repeat(np.repeat(frame.astype(np.float64), factor, 0), factor, 1)
+    if whole.shape[:2] == (h, w):
+        return whole
+    a, b, t = linear_taps(whole.shape[1], w)
+    across = whole[:, a] * (1 - t)[None, :, None] + whole[:, b] * t[None, :, None]
+    a, b, t = linear_taps(whole.shape[0], h)
+    return across[a] * (1 - t)[:, None, None] + across[b] * t[:, None, None]
+
+
+def fills_its_place(shot, window, frame):
+    """Why the frame is not in its scaled place in the window (left, top, width, height)
+    of the screenshot, or None when it is: black bars round the picture, and the
+    picture the frame scaled to its place."""
+    wx, wy, ww, wh = window
+    inside = shot[wy:wy + wh, wx:wx + ww]
+    x, y, w, h = scaled_place(ww, wh)
+    bars = inside.copy()
+    bars[y:y + h, x:x + w] = 0
+    if bars.max() > 0:
+        return "the bars round the picture are not black"
+    placed = inside[y:y + h, x:x + w]
+    expected = crisply_scaled(frame, w, h)
+    if same_share(placed, expected) < PLACED_SHARE:
+        return "the picture is not the frame at %d x %d" % (w, h)
+    return None
 
 
 def keep(folder, shot, name):
@@ -390,6 +491,63 @@ def close(tilewing, media):
     shutil.rmtree(folder)
 
 
+def window_geometry(window):
+    """The window's left, top, width and height on the screen."""
+    info = run("xwininfo", "-id", str(window))
+    value = lambda label: int(re.search(label + r":\s*(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+            value("Height"))
+
+
+def wait_for_place(what, folder, window, frame):
+    """The first screenshot that shows the frame in its scaled place in the window."""
+    last = {}
+
+    def placed():
+        last["shot"] = screenshot(folder)
+        last["why"] = fills_its_place(last["shot"], window, frame)
+        return last["shot"] if last["why"] is None else None
+
+    def why():
+        keep(folder, last["shot"], "not-in-place")
+        return "%s (the last screenshot is kept in %s)" % (last["why"], folder)
+    shot = wait_until(what, placed, why=why)
+    print(what)
+    return shot
+
+
+def screen(tilewing, media):
+    """On a screen of any size the title picture fills its scaled place, and is drawn
+    again where another window covered it; the picture follows the window when another
+    X client resizes it (where no window manager stands in the way)."""
+    folder = linked_media(media)
+    title = picture(os.path.join(media, "gametitle.bmp"))
+    game = Game(tilewing, folder)
+    try:
+        width, height = screenshot(folder).shape[1::-1]
+        wait_for_place("the title fills the %d x %d screen" % (width, height), folder,
+                       (0, 0, width, height), title)
+        window = game.window()
+
+        cover_for_a_moment(width, height)
+        wait_for_place("the title drawn again where a window covered it", folder,
+                       (0, 0, width, height), title)
+
+        if os.environ.get("XVFB_WINDOW_MANAGER", "none") == "none":
+            xdotool("windowsize", "--sync", str(window), *map(str, RESIZED_TO[width, height]))
+            resized = window_geometry(window)
+            wait_for_place("the title fills the window resized to %d x %d" % resized[2:],
+                           folder, resized, title)
+
+        ask_window_to_close(window)
+        status = game.wait_exit(STEP_SECONDS)
+        if status != 0:
+            fail("closing the window: status %d, stderr:\n%s" % (status, game.errors()))
+    finally:
+        game.stop()
+    shutil.rmtree(folder)
+
+
 def window_gone(tilewing, media, what, how, in_play, reason):
     """A window that goes away without a close ends the game as a close does, and the
     log says why."""
@@ -451,7 +609,7 @@ def missing_map(tilewing, media):
 
 
 CASES = {"play": play, "close": close, "destroyed": destroyed, "killed": killed,
-         "missing-map": missing_map}
+         "missing-map": missing_map, "screen": screen}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[1] not in CASES or "SANITIZER_REPORT" not in os.environ:

@@ -1,12 +1,16 @@
 # A private X server for the real-window tests. Source this file, then:
 #   xvfb_start    starts Xvfb on a free display and exports DISPLAY (and a session
-#                 bus address that leads nowhere: see below)
-#   xvfb_stop     stops it (safe to call twice, or when it never started)
+#                 bus address that leads nowhere: see below), then the window
+#                 manager XVFB_WINDOW_MANAGER names, if any
+#   xvfb_stop     stops them (safe to call twice, or when they never started)
 # The server is started under `timeout`, so it cannot outlive a test that dies.
+# XVFB_SCREEN is the screen's width x height x depth; XVFB_WINDOW_MANAGER is openbox
+# or none.
 
 XVFB_LIFETIME_SECONDS=${XVFB_LIFETIME_SECONDS:-600}
 XVFB_START_SECONDS=10
-XVFB_SCREEN=640x480x24
+XVFB_SCREEN=${XVFB_SCREEN:-640x480x24}
+XVFB_WINDOW_MANAGER=${XVFB_WINDOW_MANAGER:-none}
 
 xvfb_start() {
   XVFB_DIR=$(mktemp -d)
@@ -30,9 +34,35 @@ xvfb_start() {
   # without D-Bus at once, as on any machine without a session bus.
   DBUS_SESSION_BUS_ADDRESS="unix:path=$XVFB_DIR/no-session-bus"
   export DBUS_SESSION_BUS_ADDRESS
+  case "$XVFB_WINDOW_MANAGER" in
+    none) ;;
+    openbox)
+      timeout "$XVFB_LIFETIME_SECONDS" openbox --sm-disable >"$XVFB_DIR/wm-log" 2>&1 &
+      XVFB_WM_PID=$!
+      # A window manager that has taken the screen names its check window on the root.
+      if ! timeout "$XVFB_START_SECONDS" bash -c \
+        'until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; do sleep 0.05; done'
+      then
+        echo "xvfb: openbox did not take the screen:" >&2
+        cat "$XVFB_DIR/wm-log" >&2
+        xvfb_stop
+        return 1
+      fi
+      ;;
+    *)
+      echo "xvfb: unknown window manager $XVFB_WINDOW_MANAGER" >&2
+      xvfb_stop
+      return 1
+      ;;
+  esac
 }
 
 xvfb_stop() {
+  if [ -n "${XVFB_WM_PID:-}" ]; then
+    kill "$XVFB_WM_PID" 2>/dev/null || true
+    wait "$XVFB_WM_PID" 2>/dev/null || true
+    XVFB_WM_PID=
+  fi
   if [ -n "${XVFB_PID:-}" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
