@@ -221,10 +221,6 @@ bool SdlHost::Open(bool fullscreen, std::string& error) {
     Close();
     return false;
   }
-  if (vsync_ && !VsyncPacesPresents() && !SwitchToPacer(error)) {
-    Close();
-    return false;
-  }
 
   if (!OpenAudioDevice()) {
     Log("sound: no audio device (%s); trying SDL's dummy driver", SDL_GetError());
@@ -234,6 +230,16 @@ bool SdlHost::Open(bool fullscreen, std::string& error) {
   }
 
   if (SDL_NumJoysticks() > 0) OpenPad(0);
+
+  // Shown only once the renderer and the audio device are ready: setting them up takes
+  // a while, which the player would spend looking at a black window.
+  SDL_ShowWindow(window_);
+  WatchWindow();
+  WarmUp();
+  if (vsync_ && !VsyncPacesPresents() && !SwitchToPacer(error)) {
+    Close();
+    return false;
+  }
 
   SDL_RendererInfo info;
   SDL_GetRendererInfo(renderer_, &info);
@@ -252,13 +258,23 @@ bool SdlHost::Open(bool fullscreen, std::string& error) {
 // X session) the window is simply placed so.
 bool SdlHost::OpenWindow(bool fullscreen, std::string& error) {
   SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     SDL_Rect display;
     if (SDL_GetDisplayBounds(0, &display) == 0) place = display;
   }
-  window_ = SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h, flags);
+  // SDL's renderer works through OpenGL where it can, and makes a window that was not
+  // made for OpenGL anew: a second window, flashed on the screen.
+  window_ = SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h, flags | SDL_WINDOW_OPENGL);
+  if (!window_) {
+    Log("display: no OpenGL window (%s); drawing in software", SDL_GetError());
+    // SDL's OpenGL renderers would each make the window anew, and fail, before it
+    // came to its software one, and again when that one asks for the window's pixels.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = SDL_CreateWindow(kTitle, place.x, place.y, place.w, place.h, flags);
+  }
   if (!window_) {
     error = std::string("no display: cannot open a window: ") + SDL_GetError();
     return false;
@@ -291,11 +307,15 @@ bool SdlHost::CreateRenderer(bool vsync, std::string& error) {
   }
   std::memset(pixels, 0, static_cast<size_t>(pitch) * kScreenHeight);  // black until a frame
   SDL_UnlockTexture(texture_);
-  WatchWindow();  // the renderer may have made the window anew
-  for (int i = 0; i < kWarmUpPresents; ++i) ShowFrame(nullptr);
   return true;
 }
 
+void SdlHost::WarmUp() {
+  for (int i = 0; i < kWarmUpPresents; ++i) ShowFrame(nullptr);
+}
+
+// After the renderer, which makes the window anew when it needs other flags than the
+// window was made with (a renderer asked for through SDL_RENDER_DRIVER, say).
 void SdlHost::WatchWindow() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -400,7 +420,9 @@ void SdlHost::WatchVsync() {
 bool SdlHost::SwitchToPacer(std::string& error) {
   DestroyRenderer();
   vsync_ = false;
-  return CreateRenderer(false, error);
+  if (!CreateRenderer(false, error)) return false;
+  WarmUp();
+  return true;
 }
 
 // Keeps presents one refresh period apart. Deadlines follow each other exactly, so a

@@ -37,6 +37,7 @@ class SdlHost : public Host {
  private:
   bool OpenWindow(bool fullscreen, std::string& error);
   bool CreateRenderer(bool vsync, std::string& error);
+  void WarmUp();
   void DestroyRenderer();
   bool VsyncPacesPresents();
   bool SwitchToPacer(std::string& error);

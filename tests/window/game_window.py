@@ -78,6 +78,22 @@ class ClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class CreateNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("override_redirect", ctypes.c_int)]
+
+
+class MapNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
 class WindowAttributes(ctypes.Structure):
     _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
                 ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
@@ -90,11 +106,15 @@ class WindowAttributes(ctypes.Structure):
 
 
 class XEvent(ctypes.Union):
-    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("client", ClientMessage), ("create", CreateNotify),
+                ("map", MapNotify), ("pad", ctypes.c_long * 24)]
 
 
 X_CLIENT_MESSAGE = 33
 X_CW_OVERRIDE_REDIRECT = 1 << 9
+X_CREATE_NOTIFY = 16
+X_MAP_NOTIFY = 19
+X_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 XKB_USE_CORE_KEYBOARD = 0x100
 REPEAT_INTERVAL_MS = 100
 
@@ -113,11 +133,13 @@ xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_i
                                      ctypes.c_ulong]
 xlib.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                          ctypes.POINTER(WindowAttributes)]
+xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
 xlib.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
                                       ctypes.c_uint]
 for name in ("XDestroyWindow", "XKillClient", "XMapRaised"):
     getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-for name in ("XFlush", "XCloseDisplay", "XSync"):
+for name in ("XFlush", "XCloseDisplay", "XPending", "XSync"):
     getattr(xlib, name).argtypes = [ctypes.c_void_p]
 
 
@@ -176,6 +198,35 @@ def cover_for_a_moment(width, height):
         time.sleep(0.5)
         xlib.XDestroyWindow(display, window)
     with_display(cover)
+
+
+class TopLevelWindows:
+    """Counts the top-level windows made and mapped on the screen from now on, leaving
+    out menus and the like (override-redirect windows). A window manager maps the frame
+    it puts a window in instead of the window, so a mapped one is what the desktop
+    shows: a window, or its frame."""
+
+    def __init__(self):
+        self.display = xlib.XOpenDisplay(None)
+        if not self.display:
+            fail("cannot open the X display")
+        xlib.XSelectInput(self.display, xlib.XDefaultRootWindow(self.display),
+                          X_SUBSTRUCTURE_NOTIFY_MASK)
+        xlib.XSync(self.display, 0)
+        self.made = []  # the size each was made at
+        self.mapped = 0
+
+    def look(self):
+        event = XEvent()
+        while xlib.XPending(self.display):
+            xlib.XNextEvent(self.display, ctypes.byref(event))
+            if event.type == X_CREATE_NOTIFY and not event.create.override_redirect:
+                self.made.append((event.create.width, event.create.height))
+            if event.type == X_MAP_NOTIFY and not event.map.override_redirect:
+                self.mapped += 1
+
+    def close(self):
+        xlib.XCloseDisplay(self.display)
 
 
 def xdotool(*args):
@@ -337,9 +388,8 @@ class Game:
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def window(self):
-        """The game's window, focused. Ask for it once the title is on screen: SDL
-        replaces the first window it makes when it sets up the renderer, so a window
-        found earlier may be gone by the time it is used."""
+        """The game's window, focused. Ask for it once the title is on screen, when the
+        window is surely mapped."""
         def focused():
             if self.process.poll() is not None:
                 fail("the game ended before its window showed; its stderr:\n" + self.errors())
@@ -517,17 +567,26 @@ def wait_for_place(what, folder, window, frame):
 
 
 def screen(tilewing, media):
-    """On a screen of any size the title picture fills its scaled place, and is drawn
-    again where another window covered it; the picture follows the window when another
-    X client resizes it (where no window manager stands in the way)."""
+    """On a screen of any size the game makes one window of the screen's size and maps
+    it, and the title picture fills its scaled place there, and is drawn again where
+    another window covered it; the picture follows the window when another X client
+    resizes it (where no window manager stands in the way)."""
     folder = linked_media(media)
     title = picture(os.path.join(media, "gametitle.bmp"))
+    windows = TopLevelWindows()
     game = Game(tilewing, folder)
     try:
         width, height = screenshot(folder).shape[1::-1]
         wait_for_place("the title fills the %d x %d screen" % (width, height), folder,
                        (0, 0, width, height), title)
         window = game.window()
+        windows.look()
+        if windows.mapped != 1:
+            fail("%d top-level windows were mapped, not one" % windows.mapped)
+        if windows.made.count((width, height)) != 1:
+            fail("the top-level windows made were of sizes %s: not one of the screen's"
+                 % windows.made)
+        print("one window made and mapped")
 
         cover_for_a_moment(width, height)
         wait_for_place("the title drawn again where a window covered it", folder,
@@ -545,6 +604,7 @@ def screen(tilewing, media):
             fail("closing the window: status %d, stderr:\n%s" % (status, game.errors()))
     finally:
         game.stop()
+        windows.close()
     shutil.rmtree(folder)
 
 

@@ -29,9 +29,9 @@ press() {
   read -r -a keys < <(sed -n "s/^$1: //p" out.txt)
   timeout 10 xdotool "$2" "${keys[@]}"
 }
-# SDL replaces the first window it makes when it sets up its renderer, and xdotool
-# fails on a window that vanishes while it looks at it: the window is looked for once
-# the program asks for keys, and again until one takes the focus.
+# SDL makes and destroys a small window of its own while it sets up OpenGL, and
+# xdotool fails on a window that vanishes while it looks at it: the window is looked
+# for once the program asks for keys, and again until one takes the focus.
 focus_window() {
   timeout 20 bash -c 'until xdotool search --onlyvisible --name "^Tilewing$" \
     windowfocus --sync 2>/dev/null; do sleep 0.1; done'

@@ -4,18 +4,22 @@
 #                 manager XVFB_WINDOW_MANAGER names, if any
 #   xvfb_stop     stops them (safe to call twice, or when they never started)
 # The server is started under `timeout`, so it cannot outlive a test that dies.
-# XVFB_SCREEN is the screen's width x height x depth; XVFB_WINDOW_MANAGER is openbox
-# or none.
+# XVFB_SCREEN is the screen's width x height x depth; XVFB_OPTIONS, more arguments
+# for Xvfb (-extension GLX, say, for a server without OpenGL); XVFB_WINDOW_MANAGER is
+# openbox or none.
 
 XVFB_LIFETIME_SECONDS=${XVFB_LIFETIME_SECONDS:-600}
 XVFB_START_SECONDS=10
 XVFB_SCREEN=${XVFB_SCREEN:-640x480x24}
+XVFB_OPTIONS=${XVFB_OPTIONS:-}
 XVFB_WINDOW_MANAGER=${XVFB_WINDOW_MANAGER:-none}
 
 xvfb_start() {
   XVFB_DIR=$(mktemp -d)
   # -displayfd picks a free display and writes its number once the server is ready.
-  timeout "$XVFB_LIFETIME_SECONDS" Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp \
+  # XVFB_OPTIONS is left unquoted: each of its words is an argument.
+  timeout "$XVFB_LIFETIME_SECONDS" Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" $XVFB_OPTIONS \
+    -nolisten tcp \
     3>"$XVFB_DIR/display" 2>"$XVFB_DIR/log" &
   XVFB_PID=$!
   if ! timeout "$XVFB_START_SECONDS" bash -c 'until [ -s "$1" ]; do sleep 0.05; done' _ \
