@@ -284,16 +284,12 @@ bool SdlHost::OpenWindow(bool fullscreen, std::string& error) {
 }
 
 bool SdlHost::CreateRenderer(bool vsync, std::string& error) {
-  // Scaling must be chosen before the texture is made; it sticks to the texture.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!renderer_) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
     return false;
   }
   vsync_ = vsync;
-  // The 640 x 480 picture is scaled to the output, in proportion, with black bars.
-  SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
 
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -307,6 +303,8 @@ bool SdlHost::CreateRenderer(bool vsync, std::string& error) {
   }
   std::memset(pixels, 0, static_cast<size_t>(pitch) * kScreenHeight);  // black until a frame
   SDL_UnlockTexture(texture_);
+  outputWidth_ = 0;  // laid out at the first present
+  outputHeight_ = 0;
   return true;
 }
 
@@ -329,8 +327,10 @@ void SdlHost::WatchWindow() {
 }
 
 void SdlHost::DestroyRenderer() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
+  scaled_ = nullptr;
   texture_ = nullptr;
   renderer_ = nullptr;
 }
@@ -391,10 +391,63 @@ void SdlHost::ShowFrame(const uint32_t* frame) {
   if (!renderer_ || xWindowGone) return;
   if (frame) {
     SDL_UpdateTexture(texture_, nullptr, frame, kScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    scaledIsCurrent_ = false;
+  }
+  FitToOutput();
+  if (scaled_ && !scaledIsCurrent_) {
+    SDL_SetRenderTarget(renderer_, scaled_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    scaledIsCurrent_ = true;
   }
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, scaled_ ? scaled_ : texture_, nullptr, &place_);
   SDL_RenderPresent(renderer_);
+}
+
+// The frame goes to the renderer's output as it is now (the window's drawable, which
+// a window manager, or anyone when there is none, may resize at any time): as large
+// as fits in proportion, centred between black bars. Nearest-neighbour scaling by a
+// factor that is not whole makes some pixels a screen pixel wider than others. So the
+// frame is scaled up by the smallest whole factor that reaches its place with
+// nearest-neighbour, into a texture of its own, and from there down to its place
+// with a linear filter: every pixel then covers the same width on the screen, its
+// edges each blended into at most one screen pixel. At a whole factor the picture is
+// plain nearest-neighbour.
+void SdlHost::FitToOutput() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (width == outputWidth_ && height == outputHeight_) return;
+  outputWidth_ = width;
+  outputHeight_ = height;
+  if (int64_t{width} * kScreenHeight <= int64_t{height} * kScreenWidth) {
+    place_.w = width;
+    place_.h = static_cast<int>(int64_t{width} * kScreenHeight / kScreenWidth);
+  } else {
+    place_.w = static_cast<int>(int64_t{height} * kScreenWidth / kScreenHeight);
+    place_.h = height;
+  }
+  place_.x = (width - place_.w) / 2;
+  place_.y = (height - place_.h) / 2;
+
+  const int factor = std::max({1, (place_.w + kScreenWidth - 1) / kScreenWidth,
+                               (place_.h + kScreenHeight - 1) / kScreenHeight});
+  const bool whole = place_.w == factor * kScreenWidth && place_.h == factor * kScreenHeight;
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  scaled_ = nullptr;
+  if (!whole && factor > 1) {
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                factor * kScreenWidth, factor * kScreenHeight);
+    if (scaled_) {
+      SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+      scaledIsCurrent_ = false;
+    } else {
+      Log("display: cannot make a %d x %d texture to scale in (%s); scaling linearly instead",
+          factor * kScreenWidth, factor * kScreenHeight, SDL_GetError());
+    }
+  }
+  SDL_SetTextureScaleMode(texture_, whole || scaled_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
 // Vsync can stop blocking while the game runs (a minimised window on some systems);
@@ -664,6 +717,7 @@ void SdlHost::Close() {
     // SDL would wait for ever for answers about a window that is no longer there, or
     // on a connection that is lost: its video is left for the process to end with.
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+    scaled_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

@@ -43,6 +43,7 @@ class SdlHost : public Host {
   bool SwitchToPacer(std::string& error);
   void WatchWindow();
   void ShowFrame(const uint32_t* frame);
+  void FitToOutput();
   void WaitForDeadline(uint64_t called);
   void WatchVsync();
 
@@ -56,8 +57,15 @@ class SdlHost : public Host {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the kit's last frame
   bool sdlStarted_ = false;
+
+  // Where the frame goes on the renderer's output, laid out for its size.
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
+  SDL_Rect place_{};
+  SDL_Texture* scaled_ = nullptr;  // the frame scaled up by a whole factor, when needed
+  bool scaledIsCurrent_ = false;   // whether it holds the last frame
 
   // Presents wait for the display's retrace when vsync really blocks; otherwise the
   // host keeps its own deadlines on the performance counter at the display's rate.

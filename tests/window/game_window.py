@@ -39,6 +39,11 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 640, 480  # the kit's frame
 # pixels within PIXEL_TOLERANCE, however it was scaled: other methods put the edges of
 # its pixels elsewhere, and edges are few.
 PLACED_SHARE = 0.95
+# Scaled crisply, as the host scales it, it matches on this share within this
+# tolerance per channel: the GPU's linear filter rounds a little differently from
+# numpy's.
+CRISP_TOLERANCE = 4
+CRISP_SHARE = 0.999
 # Sizes the game's window is given by another X client, by the screen it is on: x1.25
 # with bars above and below, and a whole factor (x2), which must be plain
 # nearest-neighbour.
@@ -314,7 +319,7 @@ def crisply_scaled(frame, w, h):
 def fills_its_place(shot, window, frame):
     """Why the frame is not in its scaled place in the window (left, top, width, height)
     of the screenshot, or None when it is: black bars round the picture, and the
-    picture the frame scaled to its place."""
+    picture the frame scaled as the host scales it."""
     wx, wy, ww, wh = window
     inside = shot[wy:wy + wh, wx:wx + ww]
     x, y, w, h = scaled_place(ww, wh)
@@ -326,6 +331,10 @@ def fills_its_place(shot, window, frame):
     expected = crisply_scaled(frame, w, h)
     if same_share(placed, expected) < PLACED_SHARE:
         return "the picture is not the frame at %d x %d" % (w, h)
+    crisp = 1.0 - (np.abs(placed - expected).max(axis=2) > CRISP_TOLERANCE).mean()
+    if crisp < CRISP_SHARE:
+        return ("the picture is the frame at %d x %d, but scaled otherwise: %.4f of its "
+                "pixels within %d" % (w, h, crisp, CRISP_TOLERANCE))
     return None
 
 
@@ -568,9 +577,9 @@ def wait_for_place(what, folder, window, frame):
 
 def screen(tilewing, media):
     """On a screen of any size the game makes one window of the screen's size and maps
-    it, and the title picture fills its scaled place there, and is drawn again where
-    another window covered it; the picture follows the window when another X client
-    resizes it (where no window manager stands in the way)."""
+    it, and the title picture fills its scaled place there, its pixels crisp and even,
+    and is drawn again where another window covered it; the picture follows the window
+    when another X client resizes it (where no window manager stands in the way)."""
     folder = linked_media(media)
     title = picture(os.path.join(media, "gametitle.bmp"))
     windows = TopLevelWindows()
