@@ -526,13 +526,16 @@ def nebula(img, rng, colours, blobs=18, blur=40, strength=0.55):
     return ImageChops.add(img, layer.point(lambda v: round(v * strength)))
 
 
+GLOW_STROKE = 2  # the dark outline round glowing words, in pixels
+
+
 def glow_text(img, xy, text, face, colour, glow_colour, anchor="mm"):
     glow = Image.new("RGB", img.size)
     ImageDraw.Draw(glow).text(xy, text, font=face, fill=glow_colour, anchor=anchor)
     glow = glow.filter(ImageFilter.GaussianBlur(8))
     out = Image.composite(glow, img, glow.convert("L").point(lambda v: min(255, v * 2)))
     d = ImageDraw.Draw(out)
-    d.text(xy, text, font=face, fill=colour, anchor=anchor, stroke_width=2,
+    d.text(xy, text, font=face, fill=colour, anchor=anchor, stroke_width=GLOW_STROKE,
            stroke_fill=shade(glow_colour, 0.5))
     return out
 
@@ -568,15 +571,33 @@ def title_picture():
     return img
 
 
+# The clear picture's words: (where, anchor, text, face, size). They keep to the
+# top-left corner, the one part of the screen that the beaten formation never
+# reaches as it sinks, wherever it was when its core went (the media test checks it).
+CLEAR_TITLE = ((20, 6), "lt", "STAGE CLEAR", "DejaVuSans-Bold.ttf", 36)
+CLEAR_SUBTITLE = ((22, 38), "lt", "the machine is going down", "DejaVuSans.ttf", 16)
+
+
+def clear_word_boxes():
+    """(text, (left, top, right, bottom)) for each of the clear picture's words."""
+    d = ImageDraw.Draw(Image.new("RGB", SCREEN))
+    boxes = []
+    for (xy, anchor, text, face, size), stroke in ((CLEAR_TITLE, GLOW_STROKE),
+                                                   (CLEAR_SUBTITLE, 0)):
+        boxes.append((text, d.textbbox(xy, text, font=font(face, size), anchor=anchor,
+                                       stroke_width=stroke)))
+    return boxes
+
+
 def clear_picture():
     rng = random.Random(SEED + 11)
     img = nebula(starfield(rng, (6, 14, 30), (10, 40, 50)), rng,
                  [(20, 90, 80), (30, 60, 120), (80, 90, 30)])
-    img = glow_text(img, (320, 90), "STAGE CLEAR", font("DejaVuSans-Bold.ttf", 72),
-                    (230, 255, 230), (40, 220, 120))
-    d = ImageDraw.Draw(img)
-    d.text((320, 150), "the machine is going down", font=font("DejaVuSans.ttf", 22),
-           fill=(190, 230, 210), anchor="mm")
+    xy, anchor, text, face, size = CLEAR_TITLE
+    img = glow_text(img, xy, text, font(face, size), (230, 255, 230), (40, 220, 120), anchor)
+    xy, anchor, text, face, size = CLEAR_SUBTITLE
+    ImageDraw.Draw(img).text(xy, text, font=font(face, size), fill=(190, 230, 210),
+                             anchor=anchor)
     return img
 
 
