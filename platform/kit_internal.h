@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit.h"
 
@@ -29,6 +30,7 @@ void ResetDisplay();  // forgets every picture; the back buffer turns black
 // Draws the console's text over a 640 x 480 frame.
 void DrawConsole(uint32_t* frame);
 void ResetConsole();
+std::vector<std::string> ConsoleRows();  // the rows it holds, top to bottom
 
 // --- sound (sound.cpp) ---------------------------------------------------------------
 // Called by the host's audio device (with the audio lock held) for the next
