@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "main.h"
+
 char mapRows[kMapRows][kMapRowBytes];
 int mapWidth;
 ImageHandle tileImages[kTilePieces];
@@ -68,7 +70,8 @@ int LoadMap(const char* mapPath, const char* tilePicturePath) {
   if (file == 0) {
     PrintToScreen(kReadError);
     char text[kErrorLineBytes];
-    std::snprintf(text, sizeof text, "%s: %s: the file cannot be opened", kReadError, mapPath);
+    std::snprintf(text, sizeof text, "%s: cannot open the stage map; %s", kReadError,
+                  kStartFromTheMediaFolder);
     ReportError(text);
     return 0;
   }

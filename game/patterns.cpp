@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "main.h"
+
 PatternStep patterns[kEnemyTypes][kMaxPatternSteps];
 int patternStepCounts[kEnemyTypes];
 ImageHandle enemyImages[kEnemyTypes * 2];
@@ -161,7 +163,9 @@ int LoadEnemyPatterns(const char* patternPath, const char* enemyPicturePath) {
   PatternFile file{patternPath, OpenReadFile(patternPath), 1, 1, {}};
   if (file.handle == 0) {
     PrintToScreen(kReadError);
-    ReportError((std::string(kReadError) + ": " + patternPath + ": cannot open").c_str());
+    ReportError(
+        (std::string(kReadError) + ": cannot open the enemy patterns; " + kStartFromTheMediaFolder)
+            .c_str());
     return 0;
   }
   const int typeCount = ReadPatternTypes(file);

@@ -8,12 +8,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 namespace kit {
 namespace {
 
 // How far a file that does not tell its size is read at a time.
 constexpr std::size_t kReadStepBytes = 64 * 1024;
+
+// The folders found missing so far: each is named once, however many of the files
+// the game looks for lie in it.
+std::set<std::string> missingFolders;
+
+// Why a file could not be opened, for the error of its open.
+std::string WhyNotOpened(const std::string& path, int error) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(path).parent_path();
+  std::error_code ignored;
+  if (error != ENOENT || folder.empty() || fs::exists(folder, ignored)) {
+    return std::string("cannot open it: ") + std::strerror(error);
+  }
+  if (!missingFolders.insert(folder.string()).second) return "";
+  return "there is no folder " + folder.string() + " (the working directory is " +
+         fs::current_path(ignored).string() +
+         "); the other files looked for in it are not logged one by one";
+}
 
 const char* KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -48,7 +68,7 @@ bool ReadWholeFile(const std::string& path, std::size_t limit, LargeVector<uint8
   bytes.clear();
   const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.descriptor() < 0) {
-    reason = std::string("cannot open it: ") + std::strerror(errno);
+    reason = WhyNotOpened(path, errno);
     return false;
   }
   struct stat info {};

@@ -288,7 +288,7 @@ bool LoadPicture(const char* path, Picture& picture) {
   std::string error;
   if (!ReadWholeFile(platformPath, kMaxPictureFileBytes, bytes, error) ||
       !DecodePicture(bytes.data(), bytes.size(), picture, error)) {
-    Log("cannot load the picture %s: %s", platformPath.c_str(), error.c_str());
+    if (!error.empty()) Log("cannot load the picture %s: %s", platformPath.c_str(), error.c_str());
     return false;
   }
   ReleaseUnusedRoom(picture.pixels);

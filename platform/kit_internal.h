@@ -16,7 +16,8 @@ namespace kit {
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // --- files (textfile.cpp) -------------------------------------------------------------
-// A path as the game writes it ("media\\map01.bmp") with the platform's separator.
+// A path as the game writes it ("media\\map01.bmp") as the kit looks for it on disk:
+// with the platform's separator, from the root (the working directory before it).
 std::string PlatformPath(const char* path);
 
 // --- display (display.cpp) ------------------------------------------------------------

@@ -123,7 +123,7 @@ SoundHandle OpenSoundFile(const char* path, int buffers) {
     kit::LargeVector<uint8_t> bytes;
     std::string reason;
     if (!kit::ReadWholeFile(name, kit::kMaxSoundBytes, bytes, reason)) {
-      kit::Log("sound %s: %s", name.c_str(), reason.c_str());
+      if (!reason.empty()) kit::Log("sound %s: %s", name.c_str(), reason.c_str());
       return -1;
     }
     auto sound = std::make_unique<kit::Sound>();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -45,13 +46,17 @@ TextFileHandle nextHandle = 1;
 
 }  // namespace
 
-// The game writes its paths with a backslash between folder and file.
+// The game writes its paths with a backslash between folder and file, relative to
+// the working directory. When the working directory cannot be told, the path stays
+// relative.
 std::string PlatformPath(const char* path) {
   std::string result(path);
   for (char& c : result) {
     if (c == '\\') c = '/';
   }
-  return result;
+  std::error_code error;
+  const std::filesystem::path fromRoot = std::filesystem::absolute(result, error);
+  return error ? result : fromRoot.string();
 }
 
 }  // namespace kit
@@ -63,7 +68,7 @@ TextFileHandle OpenReadFile(const char* path) {
     kit::LargeVector<uint8_t> bytes;
     std::string reason;
     if (!kit::ReadWholeFile(platformPath, kit::kMaxTextFileBytes, bytes, reason)) {
-      kit::Log("OpenReadFile: %s: %s", platformPath.c_str(), reason.c_str());
+      if (!reason.empty()) kit::Log("OpenReadFile: %s: %s", platformPath.c_str(), reason.c_str());
       return 0;
     }
     auto reader = std::make_unique<kit::TextLineReader>(std::string(bytes.begin(), bytes.end()));

@@ -151,4 +151,18 @@ TEST_F(Program, FailuresEndItAtOnceWithAnExitValueThatSaysSo) {
   }
 }
 
+// Started from a folder without media/: the kit says once where it looked, from the
+// root, and in which working directory; the game then stops at the map with its own
+// words and where to start it from.
+TEST_F(Program, StartedFromAnotherFolderItSaysWhereItLookedAndWhereToStart) {
+  std::filesystem::remove_all("media");
+  EXPECT_EQ(Run(), 1);
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(errors_, "tilewing: OpenReadFile: " + here + "/media/map01.dat: there is no folder " +
+                         here + "/media (the working directory is " + here +
+                         "); the other files looked for in it are not logged one by one\n"
+                         "tilewing: map.dat読み込みエラー: cannot open the stage map; start the "
+                         "game from the folder that holds media/, or through scripts/play\n");
+}
+
 }  // namespace

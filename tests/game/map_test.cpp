@@ -157,14 +157,17 @@ TEST_F(MapFile, RefusesAFileItCannotUseAndSaysWhy) {
   }
 }
 
+// The kit names the file as it looked for it and why it is not there; the game says
+// what the file is for and where the game must be started from.
 TEST_F(MapFile, AMissingFileIsReportedOnTheConsoleAfterTheTilesAreCut) {
   const int result = Load();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(fake::Trace({"LoadImagePieces", "PrintToScreen"}),
             "LoadImagePieces(media\\map01.bmp,32,8,4,32,32) PrintToScreen(map.dat読み込みエラー)");
-  EXPECT_NE(errors_.find("map.dat読み込みエラー: " + path_ + ": the file cannot be opened"),
-            std::string::npos)
-      << errors_;
+  EXPECT_EQ(errors_, "tilewing: OpenReadFile: " + path_ +
+                         ": cannot open it: No such file or directory\n"
+                         "tilewing: map.dat読み込みエラー: cannot open the stage map; start the "
+                         "game from the folder that holds media/, or through scripts/play\n");
   EXPECT_NE(tileImages[31], 0);
 }
 

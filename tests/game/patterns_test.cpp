@@ -133,8 +133,11 @@ TEST_F(PatternFileTest, MissingFileIsShownOnScreenAndReported) {
   EXPECT_EQ(
       fake::Trace({"LoadImagePieces", "PrintToScreen"}),
       "LoadImagePieces(media\\zako01.bmp,16,8,2,64,64) PrintToScreen(zako.pat読み込みエラー)");
-  EXPECT_NE(stderrText.find("zako.pat読み込みエラー: media\\no_such.pat: cannot open"),
-            std::string::npos)
+  EXPECT_NE(stderrText.find("/media/no_such.pat: cannot open it"), std::string::npos) << stderrText;
+  EXPECT_NE(
+      stderrText.find("zako.pat読み込みエラー: cannot open the enemy patterns; start the game "
+                      "from the folder that holds media/, or through scripts/play\n"),
+      std::string::npos)
       << stderrText;
 }
 

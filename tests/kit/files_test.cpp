@@ -1,4 +1,5 @@
-// The kit's whole-file reader, behind every picture, sound and stage file.
+// The kit's whole-file reader, behind every picture, sound and stage file, and what
+// the kit says of the files it cannot read.
 #include "files.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "kit.h"
+#include "kit_session.h"
 
 namespace {
 
@@ -108,6 +112,55 @@ TEST_F(ReadWholeFileTest, ReadsOnlyRegularFilesThroughAnyLinks) {
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
     }
   }
+}
+
+// The kit started in a folder of its own, with the game's paths looked for below it.
+class KitInAFolder : public KitSession {
+ protected:
+  KitInAFolder() {
+    fs::create_directories(folder_);
+    fs::current_path(folder_);
+  }
+  ~KitInAFolder() override {
+    fs::current_path(home_);
+    fs::remove_all(folder_);
+  }
+
+  // What the kit says when it looks for a file of each kind.
+  static std::string LoadOneOfEachKind() {
+    testing::internal::CaptureStderr();
+    LoadImageFile("media\\gametitle.bmp");
+    ImageHandle pieces[2] = {};
+    LoadImagePieces("media\\jiki.bmp", 2, 2, 1, 64, 64, pieces);
+    OpenSoundFile("media\\bom35.wav", 3);
+    OpenReadFile("media\\map01.dat");
+    return testing::internal::GetCapturedStderr();
+  }
+
+  fs::path home_ = fs::current_path();
+  fs::path folder_ = fs::temp_directory_path() / ("tilewing_folder_" + std::to_string(getpid()) +
+                                                  "_" + std::to_string(++made_));
+  static inline int made_ = 0;
+};
+
+// Each file is named as the kit looked for it on disk, from the root. When media/
+// itself is not there, that is said once, with the working directory, and the files
+// that would have been in it are not named one by one.
+TEST_F(KitInAFolder, NamesWhatItLookedForFromTheRootAndAMissingFolderOnce) {
+  const std::string media = fs::current_path().string() + "/media";
+  const std::string missing = ": cannot open it: No such file or directory\n";
+  EXPECT_EQ(LoadOneOfEachKind(), "tilewing: cannot load the picture " + media +
+                                     "/gametitle.bmp: there is no folder " + media +
+                                     " (the working directory is " + fs::current_path().string() +
+                                     "); the other files looked for in it are not logged one by "
+                                     "one\n");
+
+  fs::create_directory("media");
+  EXPECT_EQ(LoadOneOfEachKind(), "tilewing: cannot load the picture " + media + "/gametitle.bmp" +
+                                     missing + "tilewing: cannot load the picture " + media +
+                                     "/jiki.bmp" + missing + "tilewing: sound " + media +
+                                     "/bom35.wav" + missing + "tilewing: OpenReadFile: " + media +
+                                     "/map01.dat" + missing);
 }
 
 }  // namespace

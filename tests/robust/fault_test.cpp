@@ -184,6 +184,33 @@ TEST_F(GameFolder, StopsWithTheReasonWhenAStageFileIsMissingOrBroken) {
   }
 }
 
+// Started from a folder without media/: one line says where the kit looked and in which
+// working directory, and the game's words say where to start it from. None of the
+// pictures and sounds that are not there is named on its own.
+TEST_F(GameFolder, StartedFromAnotherFolderItSaysWhereItLookedAndWhereToStart) {
+  fs::remove_all(folder_ / "media");
+  const Outcome run = RunGame();
+  EXPECT_EQ(run.status, kStageFileUnreadable) << run.err;
+  const std::string here = fs::canonical(folder_).string();
+  for (const std::string& shown : {run.err, ReadFile(folder_ / "AppLog.txt")}) {
+    std::istringstream lines(shown);
+    int mediaLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+      mediaLines += line.find("media") != std::string::npos;
+    }
+    EXPECT_EQ(mediaLines, 2) << shown;
+    EXPECT_NE(
+        shown.find("there is no folder " + here + "/media (the working directory is " + here + ")"),
+        std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("map.dat読み込みエラー: cannot open the stage map; start the game from "
+                         "the folder that holds media/, or through scripts/play"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+  }
+}
+
 // --- the machine -------------------------------------------------------------------------
 
 // With a sound missing there is something to log: it must still reach stderr.
