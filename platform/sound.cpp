@@ -1,6 +1,7 @@
 // The kit's sounds: each sound is decoded once, converted to the audio device's
 // format, and played through a few voices ("buffers") that share its samples. The
-// host's audio device pulls the mixed voices through MixAudio.
+// host's audio device pulls the mixed voices through MixAudio, their sum rounded off
+// by the mix bus's knee (mix_bus.h).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "kit.h"
 #include "kit_internal.h"
 #include "large_buffer.h"
+#include "mix_bus.h"
 #include "sound_decoders.h"
 
 namespace kit {
@@ -93,9 +95,7 @@ void MixAudio(int16_t* out, int frames) {
         if (sound->voices[v].playing) MixVoice(sound->pcm, sound->voices[v], sum.data(), chunk);
       }
     }
-    for (int i = 0; i < count; ++i) {
-      out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum[i], INT16_MIN, INT16_MAX));
-    }
+    for (int i = 0; i < count; ++i) out[i] = SoftKnee(sum[i]);
     out += count;
     frames -= chunk;
   }

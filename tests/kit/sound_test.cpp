@@ -13,6 +13,7 @@
 #include "host.h"
 #include "kit.h"
 #include "kit_internal.h"
+#include "mix_bus.h"
 #include "sound_decoders.h"
 
 namespace {
@@ -283,13 +284,48 @@ TEST_F(SoundTest, BuffersAreClampedToOneToTen) {
   }
 }
 
-TEST_F(SoundTest, LoudVoicesAreClampedRatherThanWrapped) {
-  for (const int level : {30000, -30000}) {
-    SCOPED_TRACE(level);
-    const SoundHandle loud = OpenLevel(level, 3);
-    for (int play = 0; play < 3; ++play) PlaySoundHandle(loud, kPlayLooped, kRestart);
-    EXPECT_EQ(Mix(1)[0], level > 0 ? INT16_MAX : INT16_MIN);
+// The voices' sum as the device gets it: as it is up to the knee, bent short of full
+// scale beyond it.
+TEST_F(SoundTest, TheMixPassesASumUpToItsKneeAndBendsLouderOnesShortOfFullScale) {
+  struct Case {
+    int level;  // of every voice
+    int voices;
+    int heard;
+  };
+  const Case cases[] = {
+      {kit::kKneeThreshold, 1, kit::kKneeThreshold},  // one sound at the knee, as it is
+      {-kit::kKneeThreshold, 1, -kit::kKneeThreshold},
+      {kit::kKneeThreshold, 2, 29956},  // twice the knee's level: -0.8 dBFS
+      {30000, 2, 30783},                // two loud sounds: -0.5 dBFS
+      {-30000, 2, -30783},
+      {INT16_MAX, 10, 32473},  // ten voices at full scale: still 0.08 dB short of it
+      {INT16_MIN, 10, -32473},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.voices << " voices at " << c.level);
+    const SoundHandle level = OpenLevel(c.level, c.voices);
+    for (int play = 0; play < c.voices; ++play) PlaySoundHandle(level, kPlayLooped, kRestart);
+    EXPECT_EQ(Mix(1)[0], c.heard);
     kit::ResetSound();
+  }
+}
+
+// Over every sum that a hundred voices at full scale can make: the knee leaves the
+// sums within its threshold alone, is the same on both sides of silence, never falls
+// as the sum rises nor rises faster than it (no step where the bend begins), and stays
+// at least a step inside full scale.
+TEST(MixBusTest, TheKneeIsSmoothSymmetricAndNeverReachesFullScale) {
+  constexpr int32_t kLoudest = 100 * 32768;
+  int16_t last = kit::SoftKnee(0);
+  for (int32_t sum = 1; sum <= kLoudest; ++sum) {
+    const int16_t heard = kit::SoftKnee(sum);
+    if (sum <= kit::kKneeThreshold) {
+      ASSERT_EQ(heard, sum);
+    }
+    ASSERT_EQ(kit::SoftKnee(-sum), -heard) << sum;
+    ASSERT_TRUE(heard == last || heard == last + 1) << sum;
+    ASSERT_LT(heard, INT16_MAX) << sum;
+    last = heard;
   }
 }
 
