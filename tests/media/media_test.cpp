@@ -24,6 +24,7 @@
 #include "platform/images.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/mix_bus.h"
 #include "platform/sound_decoders.h"
 #include "tests/support/pilot.h"
 
@@ -220,9 +221,12 @@ double Seconds(const kit::DecodedSound& sound) {
   return sound.rate > 0 ? static_cast<double>(sound.Frames()) / sound.rate : 0;
 }
 
+constexpr const char* kEffects[] = {"bom35.wav", "don18_c.wav", "shoot22.wav", "hit_p07.wav",
+                                    "gun11_r.wav"};
+constexpr const char* kMusic[] = {"Funk Game Loop.mp3", "Movement Proposition.mp3"};
+
 TEST_F(MediaTest, EffectsAreShortAndDecode) {
-  for (const char* name :
-       {"bom35.wav", "don18_c.wav", "shoot22.wav", "hit_p07.wav", "gun11_r.wav"}) {
+  for (const char* name : kEffects) {
     SCOPED_TRACE(name);
     EXPECT_GE(OpenSoundFile((std::string("media\\") + name).c_str(), 3), 0);
     const kit::DecodedSound sound = Decode(std::string("media/") + name);
@@ -236,7 +240,7 @@ TEST_F(MediaTest, EffectsAreShortAndDecode) {
 // first no bigger than the music's own jumps between neighbouring samples, so the
 // loop joins without a click.
 TEST_F(MediaTest, MusicLoopsDecodeAndJoinWithoutAClick) {
-  for (const char* name : {"Funk Game Loop.mp3", "Movement Proposition.mp3"}) {
+  for (const char* name : kMusic) {
     SCOPED_TRACE(name);
     EXPECT_GE(OpenSoundFile((std::string("media\\") + name).c_str(), 3), 0);
     const kit::DecodedSound sound = Decode(std::string("media/") + name);
@@ -253,6 +257,20 @@ TEST_F(MediaTest, MusicLoopsDecodeAndJoinWithoutAClick) {
       std::nth_element(jumps.begin(), p99, jumps.end());
       EXPECT_LE(std::abs(s[ch] - s[(frames - 1) * sound.channels + ch]), *p99);
     }
+  }
+}
+
+// Each sound, as the kit holds it for the device, peaks within the mixer's knee, so
+// that alone it is heard exactly as decoded.
+TEST_F(MediaTest, EverySoundAlonePassesTheMixAsItIs) {
+  std::vector<const char*> names(std::begin(kEffects), std::end(kEffects));
+  names.insert(names.end(), std::begin(kMusic), std::end(kMusic));
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    kit::DecodedSound sound = Decode(std::string("media/") + name);
+    ASSERT_TRUE(kit::ConvertSound(name, sound, host.Audio().rate, host.Audio().channels));
+    const auto [low, high] = std::minmax_element(sound.samples.begin(), sound.samples.end());
+    EXPECT_LE(std::max(-*low, int{*high}), kit::kKneeThreshold);
   }
 }
 

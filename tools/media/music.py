@@ -149,7 +149,7 @@ class Loop:
         out = np.tanh(1.3 * out / np.max(np.abs(out))) / math.tanh(1.3)
         # The loop's first sample lies a moment before the first downbeat, so the join
         # falls in the ringing of the last bar and not on the attack of a drum.
-        return np.roll(out * 0.89, int(PREROLL * RATE), axis=0)
+        return np.roll(out, int(PREROLL * RATE), axis=0)
 
 
 def play_part(loop, bar, part, instrument, bus, transpose=0, pan=0.0, gain=1.0):

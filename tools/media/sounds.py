@@ -38,10 +38,6 @@ def fade_edges(signal, attack=0.002, release=0.01):
     return signal
 
 
-def normalise(signal, peak=0.9):
-    return signal * (peak / np.max(np.abs(signal)))
-
-
 def explosion(rng):
     """A short, punchy blast: a thump under a burst of rumbling noise."""
     t = seconds(0.75)
@@ -49,7 +45,7 @@ def explosion(rng):
     noise = lowpass(rng.standard_normal(len(t)), 1800)
     noise *= np.exp(-t * 6.5) / np.std(noise) * 0.25
     crack = highpass(rng.standard_normal(len(t)), 3000) * np.exp(-t * 40) * 0.4
-    return fade_edges(normalise(np.tanh(1.8 * (thump + noise + crack))))
+    return fade_edges(np.tanh(1.8 * (thump + noise + crack)))
 
 
 def game_over(rng):
@@ -59,7 +55,7 @@ def game_over(rng):
     rumble = lowpass(rng.standard_normal(len(t)), 500)
     rumble *= np.exp(-t * 1.9) / np.std(rumble) * 0.4
     hiss = lowpass(rng.standard_normal(len(t)), 4000) * np.exp(-t * 8) * 0.15
-    return fade_edges(normalise(np.tanh(1.5 * (thump + rumble + hiss))), release=0.1)
+    return fade_edges(np.tanh(1.5 * (thump + rumble + hiss)), release=0.1)
 
 
 def shoot():
@@ -67,7 +63,7 @@ def shoot():
     t = seconds(0.2)
     phase = sweep(1700, 260, t, 22)
     tone = np.sign(np.sin(phase)) * 0.5 + np.sin(2 * phase) * 0.3
-    return fade_edges(normalise(lowpass(tone, 6000) * np.exp(-t * 14)))
+    return fade_edges(lowpass(tone, 6000) * np.exp(-t * 14))
 
 
 def hit(rng):
@@ -76,7 +72,7 @@ def hit(rng):
     ring = (np.sin(2 * np.pi * 1870 * t) + 0.6 * np.sin(2 * np.pi * 2950 * t)
             + 0.3 * np.sin(2 * np.pi * 4410 * t)) * np.exp(-t * 45)
     click = highpass(rng.standard_normal(len(t)), 2500) * np.exp(-t * 160) * 0.8
-    return fade_edges(normalise(ring + click, 0.7), attack=0.0005)
+    return fade_edges(ring + click, attack=0.0005)
 
 
 def gun(rng):
@@ -85,7 +81,7 @@ def gun(rng):
     crack = highpass(rng.standard_normal(len(t)), 1200) * np.exp(-t * 35)
     kick = np.sin(sweep(220, 60, t, 30)) * np.exp(-t * 16)
     tail = lowpass(rng.standard_normal(len(t)), 900) * np.exp(-t * 12) * 0.3
-    return fade_edges(normalise(np.tanh(2 * (0.6 * crack + kick + tail))))
+    return fade_edges(np.tanh(2 * (0.6 * crack + kick + tail)))
 
 
 def write_wav(path, signal, channels=1):
