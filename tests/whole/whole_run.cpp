@@ -16,12 +16,19 @@
 // the live slots and a checksum of the frame presented. A few passes are kept as
 // PNG pictures.
 //
+// The run also listens to the mix the headless host captures: no sample may sit at
+// full scale, and where one piece of music plays alone (the title from its first
+// frame, then the stage until its first explosion or hit flash) the mix must be that
+// music's decoded samples exactly. It prints what it heard in each scene.
+//
 //   whole_run RUN EXPECTED_DIR [--write] [--actual DIR]
-// compares with EXPECTED_DIR/RUN.txt and EXPECTED_DIR/RUN-*.png (exit 0 when the
-// same, 1 when not, writing what it saw to DIR), or with --write replaces them.
+// compares with EXPECTED_DIR/RUN.txt and EXPECTED_DIR/RUN-*.png and listens to the
+// mix (exit 0 when the same and the mix is clean, 1 when not, writing what it saw to
+// DIR), or with --write replaces them.
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -31,11 +38,14 @@
 #include <string>
 #include <vector>
 
+#include "game/effects.h"
 #include "game/main.h"
 #include "game/scenes.h"
 #include "game/scroll.h"
 #include "headless_host.h"
 #include "kit_internal.h"
+#include "mix_bus.h"
+#include "sound_decoders.h"
 #include "tests/support/pilot.h"
 #include "tests/support/state_dump.h"
 
@@ -112,25 +122,159 @@ std::vector<uint32_t> ReadPng(const std::string& path) {
   return pixels;
 }
 
+// --- what the run heard ------------------------------------------------------------------
+
+constexpr const char* kTitleMusicFile = "media/Funk Game Loop.mp3";
+constexpr const char* kStageMusicFile = "media/Movement Proposition.mp3";
+
+// A piece of music decoded and converted to the device's format, as the kit holds it.
+bool DecodeMusic(const char* path, const kit::AudioFormat& format, kit::DecodedSound& music) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  return kit::DecodeSound(path, bytes, music) &&
+         kit::ConvertSound(path, music, format.rate, format.channels);
+}
+
+double Dbfs(double level) { return 20 * std::log10(std::max(level, 1.0) / 32768); }
+
+// The mix as the headless host captured it, taken piece by piece as the run goes.
+class MixCheck {
+ public:
+  explicit MixCheck(const kit::AudioFormat& format) : format_(format) {}
+
+  // From the next frame taken on, `music` plays alone from its own first frame; with
+  // none, the music is no longer alone.
+  void HearAlone(const kit::DecodedSound* music) {
+    alone_ = music;
+    aloneFrom_ = frames_;
+    if (music) ++stretches_;
+  }
+
+  // Frames the headless host mixed while `scene` ran.
+  void Take(const std::vector<int16_t>& samples, int scene) {
+    Heard& heard = heard_[scene];
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const int sample = samples[i];
+      const int size = std::abs(sample);
+      heard.peak = std::max(heard.peak, size);
+      heard.fullScale += size >= INT16_MAX;
+      heard.bent += size > kit::kKneeThreshold;
+      heard.energy += double{1} * sample * sample;
+      if (alone_) {
+        const uint64_t frame = frames_ + i / format_.channels;
+        const std::size_t at = (frame - aloneFrom_) % alone_->Frames();
+        if (sample != alone_->samples[at * format_.channels + i % format_.channels] &&
+            differ_++ == 0) {
+          firstDifference_ = frame;
+        }
+        ++aloneSamples_;
+      }
+    }
+    heard.samples += samples.size();
+    frames_ += samples.size() / format_.channels;
+  }
+
+  // Prints what the run heard; false when a sample sat at full scale or the music
+  // alone was not heard as decoded.
+  bool Report(const char* run) const {
+    uint64_t samples = 0, fullScale = 0;
+    int peak = 0;
+    for (const Heard& heard : heard_) {
+      samples += heard.samples;
+      fullScale += heard.fullScale;
+      peak = std::max(peak, heard.peak);
+    }
+    std::printf("%s: %llu samples, %llu at full scale (%.3f %%), peak %d (%.1f dBFS)\n", run,
+                static_cast<unsigned long long>(samples),
+                static_cast<unsigned long long>(fullScale),
+                100.0 * fullScale / std::max<uint64_t>(samples, 1), peak, Dbfs(peak));
+    for (int scene = kSceneTitle; scene <= kSceneClear; ++scene) {
+      const Heard& heard = heard_[scene];
+      if (heard.samples == 0) continue;
+      std::printf(
+          "  %-9s %5.1f s, RMS %.1f dBFS, peak %.1f dBFS, at full scale %llu (%.3f %%), "
+          "in the knee %llu\n",
+          kSceneNames[scene], Seconds(heard.samples), Dbfs(std::sqrt(heard.energy / heard.samples)),
+          Dbfs(heard.peak), static_cast<unsigned long long>(heard.fullScale),
+          100.0 * heard.fullScale / heard.samples, static_cast<unsigned long long>(heard.bent));
+    }
+    std::printf("  music alone: %.1f s in %d stretches, %llu samples unlike the decoded music\n",
+                Seconds(aloneSamples_), stretches_, static_cast<unsigned long long>(differ_));
+    bool good = true;
+    if (fullScale > 0) {
+      std::fprintf(stderr, "%s: %llu samples of the mix sit at full scale\n", run,
+                   static_cast<unsigned long long>(fullScale));
+      good = false;
+    }
+    if (differ_ > 0) {
+      std::fprintf(stderr,
+                   "%s: the music alone differs from its decoded samples from frame %llu on\n", run,
+                   static_cast<unsigned long long>(firstDifference_));
+      good = false;
+    }
+    if (stretches_ != kMusicAloneStretches || Seconds(aloneSamples_) < kMusicAloneAtLeast) {
+      std::fprintf(stderr, "%s: the music was heard alone for too little to compare\n", run);
+      good = false;
+    }
+    return good;
+  }
+
+ private:
+  struct Heard {
+    uint64_t samples = 0;
+    uint64_t fullScale = 0;
+    uint64_t bent = 0;  // beyond the knee's threshold
+    int peak = 0;
+    double energy = 0;  // the sum of the squared samples
+  };
+  static constexpr int kMusicAloneStretches = 2;     // the title's, then the stage's
+  static constexpr double kMusicAloneAtLeast = 1.0;  // seconds
+  static constexpr const char* kSceneNames[] = {"", "title", "play", "game over", "clear"};
+
+  double Seconds(uint64_t samples) const {
+    return static_cast<double>(samples) / format_.channels / format_.rate;
+  }
+
+  kit::AudioFormat format_;
+  Heard heard_[kSceneClear + 1];
+  uint64_t frames_ = 0;
+  const kit::DecodedSound* alone_ = nullptr;
+  uint64_t aloneFrom_ = 0;
+  int stretches_ = 0;
+  uint64_t aloneSamples_ = 0;
+  uint64_t differ_ = 0;
+  uint64_t firstDifference_ = 0;
+};
+
 // --- the run ------------------------------------------------------------------------------
 
 class WholeRun {
  public:
-  explicit WholeRun(const Run& run) : run_(run), host_(HostOptions()) {
+  explicit WholeRun(const Run& run) : run_(run), host_(HostOptions()), mix_(host_.Audio()) {
     if (run.piloted) host_.randomScript = [](int) { return 0; };
-    host_.onTick = [this](uint64_t) { Steer(); };
+    host_.onTick = [this](uint64_t) {
+      Listen();
+      Steer();
+    };
     host_.onPresent = [this](const uint32_t* frame) { Record(frame); };
+  }
+
+  bool LoadMusic() {
+    return DecodeMusic(kTitleMusicFile, host_.Audio(), titleMusic_) &&
+           DecodeMusic(kStageMusicFile, host_.Audio(), stageMusic_);
   }
 
   int Play() {
     kit::InstallHost(&host_);
     const int status = WinMain(nullptr, nullptr, nullptr, 0);
     kit::InstallHost(nullptr);
+    Listen();
     dump_ << "end status=" << status << " frameCount=" << frameCount << "\n";
     return status;
   }
 
   bool FinishedAsPlanned() const { return !lostItsWay_ && visits_[kSceneTitle] == 2; }
+  bool MixHeardWell() const { return mix_.Report(run_.name); }
   std::string Dump() const { return dump_.str(); }
   const std::map<std::string, std::vector<uint32_t>>& Pictures() const { return pictures_; }
 
@@ -138,8 +282,44 @@ class WholeRun {
   static kit::HeadlessHost::Options HostOptions() {
     kit::HeadlessHost::Options options;
     options.randomSeed = kSeed;
-    options.captureAudio = false;
     return options;
+  }
+
+  // Called at the start of every tick, before the host mixes the tick's audio: takes
+  // what the last tick mixed, in the scene that ran then.
+  void Listen() {
+    mix_.Take(host_.CapturedAudio(), mixedScene_);
+    host_.ClearCapturedAudio();
+    mixedScene_ = scene;
+    FollowTheMusicAlone();
+  }
+
+  // The title music starts just before the first frame is shown, the stage music as
+  // the title's wait ends; the stage's first explosion or hit flash starts its sound
+  // in the pass that starts the effect.
+  void FollowTheMusicAlone() {
+    switch (musicAlone_) {
+      case MusicAlone::kNotYet:
+        if (framePresented_) {
+          mix_.HearAlone(&titleMusic_);
+          musicAlone_ = MusicAlone::kTitle;
+        }
+        break;
+      case MusicAlone::kTitle:
+        if (scene == kScenePlay) {
+          mix_.HearAlone(&stageMusic_);
+          musicAlone_ = MusicAlone::kStage;
+        }
+        break;
+      case MusicAlone::kStage:
+        if (scene != kScenePlay || explosion.life > 0 || hitFlash.life > 0) {
+          mix_.HearAlone(nullptr);
+          musicAlone_ = MusicAlone::kOver;
+        }
+        break;
+      case MusicAlone::kOver:
+        break;
+    }
   }
 
   // Called at the start of every tick: sets the keys the next pass (or the title's
@@ -210,6 +390,7 @@ class WholeRun {
   // presents twice (its own present, then the main loop's); the first is the pass.
   // The scene it ran is the one the last tick before it saw.
   void Record(const uint32_t* frame) {
+    framePresented_ = true;
     if (havePass_ && frameCount == lastPass_) return;
     havePass_ = true;
     lastPass_ = frameCount;
@@ -238,8 +419,16 @@ class WholeRun {
     dump_ << dump::StateLine(frame);
   }
 
+  enum class MusicAlone { kNotYet, kTitle, kStage, kOver };
+
   const Run& run_;
   kit::HeadlessHost host_;
+  MixCheck mix_;
+  kit::DecodedSound titleMusic_;
+  kit::DecodedSound stageMusic_;
+  int mixedScene_ = kSceneTitle;
+  bool framePresented_ = false;
+  MusicAlone musicAlone_ = MusicAlone::kNotYet;
   std::ostringstream dump_;
   std::map<std::string, std::vector<uint32_t>> pictures_;
   pilot::StagePilot pilot_;
@@ -349,6 +538,10 @@ int main(int argc, char** argv) {
   }
 
   WholeRun played(*run);
+  if (!played.LoadMusic()) {
+    std::fprintf(stderr, "whole_run: cannot decode the music in media/\n");
+    return kExitLostItsWay;
+  }
   const int status = played.Play();
   if (status != 0 || !played.FinishedAsPlanned()) {
     std::fprintf(stderr, "%s: the run did not go from the title and back (status %d)\n%s",
@@ -361,5 +554,7 @@ int main(int argc, char** argv) {
       return kExitLostItsWay;
     }
   }
-  return write ? Write(*run, played, expectedDir) : Compare(*run, played, expectedDir, actualDir);
+  if (write) return Write(*run, played, expectedDir);
+  const int compared = Compare(*run, played, expectedDir, actualDir);
+  return played.MixHeardWell() ? compared : kExitDifferent;
 }
