@@ -10,13 +10,7 @@
 #include <cstring>
 
 #include "kit_internal.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-
-#include <vector>
-#endif
+#include "sanitizer_pinning.h"
 
 namespace kit {
 namespace {
@@ -679,35 +673,12 @@ void SdlHost::UnlockAudio() {
 
 // --- closing ----------------------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
-namespace {
-
-// The leak check at exit counts as leaked what no loaded library still holds.
-// Closing the display unloads the system's GL driver, and blocks that only the
-// driver knew of would then be reported as the game's: in the sanitizer build every
-// library loaded by now stays loaded until the process ends.
-void KeepLibrariesLoaded() {
-  std::vector<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* found) {
-        if (info->dlpi_name && info->dlpi_name[0]) {
-          static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
-        }
-        return 0;
-      },
-      &names);
-  for (const std::string& name : names)
-    dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-}  // namespace
-#endif
+// Nothing to keep loaded but in the sanitizer build, which links its own.
+[[gnu::weak]] void KeepLibrariesLoaded() {}
 
 void SdlHost::Close() {
   if (!sdlStarted_) return;
-#if defined(__SANITIZE_ADDRESS__)
   KeepLibrariesLoaded();
-#endif
   if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
   audioDevice_ = 0;
   ClosePad();
