@@ -15,6 +15,7 @@
 #include "files.h"
 #include "kit_internal.h"
 #include "large_buffer.h"
+#include "little_endian.h"
 
 namespace kit {
 namespace {
@@ -49,11 +50,6 @@ constexpr const char* kFileTooLarge = "the file is larger than 256 MiB";
 template <std::size_t N>
 bool StartsWith(const uint8_t* bytes, std::size_t size, const uint8_t (&magic)[N]) {
   return size >= N && std::memcmp(bytes, magic, N) == 0;
-}
-
-uint32_t ReadLittle16(const uint8_t* at) { return at[0] | at[1] << 8; }
-uint32_t ReadLittle32(const uint8_t* at) {
-  return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 bool CheckPictureSize(int64_t width, int64_t height, std::string& error) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kit_internal.h"
+#include "little_endian.h"
 
 namespace kit {
 namespace {
@@ -133,12 +134,12 @@ bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int
 // the file; SDL reads no further.
 bool WavChunksFitFile(std::span<const uint8_t> bytes, std::string& reason) {
   constexpr std::size_t kFirstChunkAt = 12;  // after "RIFF", the RIFF size and "WAVE"
+  constexpr std::size_t kChunkLengthAt = 4;  // after the chunk's name
   constexpr std::size_t kChunkHeaderBytes = 8;
   std::size_t at = kFirstChunkAt;
   while (at + kChunkHeaderBytes <= bytes.size()) {
     const uint8_t* header = bytes.data() + at;
-    const uint32_t length =
-        header[4] | header[5] << 8 | header[6] << 16 | static_cast<uint32_t>(header[7]) << 24;
+    const uint32_t length = ReadLittle32(header + kChunkLengthAt);
     if (length > bytes.size() - at - kChunkHeaderBytes) {
       reason = "its \"" + std::string(reinterpret_cast<const char*>(header), 4) +
                "\" chunk claims " + std::to_string(length) + " bytes, more than the file holds";
