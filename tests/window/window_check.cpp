@@ -9,7 +9,7 @@
 // Usage: window-check SOUND.wav, with SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE
 // naming the file the device writes. After the sound it prints "hold keys: ..."
 // with X key names and waits for all of them to be held, then "release keys: ..."
-// (tests/window/window_check.sh sets it all up and holds the keys with xdotool).
+// (window_check.sh beside it sets it all up and holds the keys with xdotool).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
