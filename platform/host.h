@@ -34,7 +34,7 @@ class Host {
   // refresh. With no frame it shows nothing new and only waits.
   virtual void Present(const uint32_t* frame) = 0;
 
-  // Handles the pending events, feeding the input state (input.h). When none is
+  // Handles the pending events, feeding the input state (kit_internal.h). When none is
   // pending it waits up to waitMs for one; 0 does not wait.
   virtual void PumpEvents(int waitMs) = 0;
   virtual bool WindowClosed() const = 0;
