@@ -126,8 +126,9 @@ void SetUpHeavyFrame() {
   }
   player.x = kShipX;
   player.y = kShipY;
-  ClearCellUnder((player.width - player.hitWidth) / 2, (player.height - player.hitHeight) / 2);
-  ClearCellUnder((player.width + player.hitWidth) / 2, (player.height + player.hitHeight) / 2);
+  const HitBox box = HitBoxInPicture(player);
+  ClearCellUnder(box.left, box.top);
+  ClearCellUnder(box.right, box.bottom);
 
   for (int i = 0; i < kShotCount; ++i) {
     shots[i].life = 1;

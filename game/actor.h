@@ -26,6 +26,22 @@ struct Actor {
   int aux2;
 };
 
+// A hit box: left and top lie inside the box, right and bottom are the first pixels
+// outside it.
+struct HitBox {
+  int left;
+  int right;
+  int top;
+  int bottom;
+};
+
+// The hit box measured from the picture's top-left corner: hitWidth x hitHeight,
+// centred in the picture, each half truncated toward zero.
+inline HitBox HitBoxInPicture(const Actor& r) {
+  return {(r.width - r.hitWidth) / 2, (r.width + r.hitWidth) / 2, (r.height - r.hitHeight) / 2,
+          (r.height + r.hitHeight) / 2};
+}
+
 // A value one set-up writes into a field of a record, or none when it is left out.
 template <typename T>
 struct FieldValue {

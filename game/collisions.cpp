@@ -11,10 +11,11 @@
 // The halves are added to the float position before truncating, which is not the
 // same as adding them to the truncated position (-0.5 + 2 gives 1, not 2).
 HitBox HitBoxOf(const Actor& r) {
-  return {static_cast<int>(r.x + static_cast<float>((r.width - r.hitWidth) / 2)),
-          static_cast<int>(r.x + static_cast<float>((r.width + r.hitWidth) / 2)),
-          static_cast<int>(r.y + static_cast<float>((r.height - r.hitHeight) / 2)),
-          static_cast<int>(r.y + static_cast<float>((r.height + r.hitHeight) / 2))};
+  const HitBox inside = HitBoxInPicture(r);
+  return {static_cast<int>(r.x + static_cast<float>(inside.left)),
+          static_cast<int>(r.x + static_cast<float>(inside.right)),
+          static_cast<int>(r.y + static_cast<float>(inside.top)),
+          static_cast<int>(r.y + static_cast<float>(inside.bottom))};
 }
 
 static bool Overlap(const HitBox& a, const HitBox& b) {

@@ -50,11 +50,8 @@ static bool IsSolidAt(float mapX, float mapY) {
 // Only the top-left and bottom-right corners of the ship's hit box meet walls, and the
 // bottom-right one lies just outside the box: map authors rely on both.
 int CheckPlayerWall() {
-  const int left = (player.width - player.hitWidth) / 2;
-  const int top = (player.height - player.hitHeight) / 2;
-  const int right = (player.width + player.hitWidth) / 2;
-  const int bottom = (player.height + player.hitHeight) / 2;
-  if (IsSolidAt(scrollX + player.x + left, player.y + top)) return 1;
-  if (IsSolidAt(scrollX + player.x + right, player.y + bottom)) return 1;
+  const HitBox box = HitBoxInPicture(player);
+  if (IsSolidAt(scrollX + player.x + box.left, player.y + box.top)) return 1;
+  if (IsSolidAt(scrollX + player.x + box.right, player.y + box.bottom)) return 1;
   return 0;
 }
