@@ -13,7 +13,7 @@ def seconds(duration):
 
 
 def lowpass(signal, cutoff):
-    """A soft low-pass through the spectrum (fine for one-shot sounds)."""
+    """A soft low-pass done in the frequency domain (fine for one-shot sounds)."""
     spectrum = np.fft.rfft(signal)
     freqs = np.fft.rfftfreq(len(signal), 1 / RATE)
     spectrum /= 1 + (freqs / cutoff) ** 4
