@@ -37,6 +37,8 @@ bool drawingToBackBuffer = false;
 int blending = kBlendPlain;
 bool reportedUnknownBlending = false;
 
+std::vector<DrawnOperation>* drawingRecord = nullptr;
+
 std::deque<Picture> pictures;  // a deque, so pieces keep pointing at their picture
 std::vector<Image> images;     // handle h names images[h - 1]
 
@@ -107,6 +109,9 @@ void FillBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
   const int right = static_cast<int>(std::min<int64_t>(x2, kScreenWidth));
   const int top = static_cast<int>(std::max<int64_t>(y1, 0));
   const int bottom = static_cast<int>(std::min<int64_t>(y2, kScreenHeight));
+  if (drawingRecord && left < right && top < bottom) {
+    drawingRecord->push_back({0, left, top, false, color, blending, left, top, right, bottom});
+  }
   for (int y = top; y < bottom; ++y) {
     uint32_t* row = backBuffer.data() + static_cast<std::size_t>(y) * kScreenWidth;
     if (blending == kBlendMultiply) {
@@ -122,6 +127,18 @@ void FillBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t color) {
 const uint32_t* BackBuffer() { return backBuffer.data(); }
 uint32_t* MutableBackBuffer() { return backBuffer.data(); }
 bool DrawingToBackBuffer() { return drawingToBackBuffer; }
+
+void RecordDrawing(std::vector<DrawnOperation>* list) { drawingRecord = list; }
+
+bool FindImagePixels(ImageHandle handle, ImagePixels& pixels) {
+  const Image* image = FindImage(handle);
+  if (!image) return false;
+  const Picture& picture = *image->picture;
+  pixels = {
+      picture.pixels.data() + static_cast<std::size_t>(image->top) * picture.width + image->left,
+      picture.width, image->width, image->height};
+  return true;
+}
 
 void ResetDisplay() {
   images.clear();
@@ -202,6 +219,10 @@ int DrawImageAt(int x, int y, ImageHandle handle, int transparent) {
   const int bottom =
       static_cast<int>(std::min<int64_t>(int64_t{y} + image->height, kit::kScreenHeight));
   if (left >= right || top >= bottom) return 0;
+  if (kit::drawingRecord) {
+    kit::drawingRecord->push_back(
+        {handle, x, y, transparent != 0, 0, kit::blending, left, top, right, bottom});
+  }
 
   const kit::Picture& picture = *image->picture;
   for (int row = top; row < bottom; ++row) {

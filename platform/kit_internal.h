@@ -27,6 +27,31 @@ uint32_t* MutableBackBuffer();
 bool DrawingToBackBuffer();
 void ResetDisplay();  // forgets every picture; the back buffer turns black
 
+// One drawing operation as it reached the back buffer: a picture (by its handle) or a
+// box (image 0) of one colour, the blending it was drawn with and the part of the
+// screen it covered, cut to the screen. An outline is four boxes.
+struct DrawnOperation {
+  ImageHandle image;
+  int x, y;  // the picture's top-left corner as asked
+  bool transparent;
+  uint32_t color;  // the box's
+  int blending;
+  int left, top, right, bottom;
+};
+// From now on every drawing operation that covers a pixel is added to `list`, until
+// a call with nullptr; the benchmarks record a frame's drawing this way to replay it.
+void RecordDrawing(std::vector<DrawnOperation>* list);
+
+// The pixels a handle names, its first row at `pixels` and each next row `pitch`
+// pixels on; false for a handle that names nothing.
+struct ImagePixels {
+  const uint32_t* pixels;
+  int pitch;
+  int width;
+  int height;
+};
+bool FindImagePixels(ImageHandle handle, ImagePixels& image);
+
 // --- console (console.cpp) -------------------------------------------------------------
 // Draws the console's text over a 640 x 480 frame.
 void DrawConsole(uint32_t* frame);
