@@ -1,8 +1,10 @@
 // The display: the kit's own 640 x 480 back buffer, the store of pictures and their
 // pieces, and the drawing the game does into the back buffer each frame.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -20,6 +22,17 @@ constexpr uint32_t kColorBits = 0x00FFFFFF;
 constexpr uint32_t kTransparentColor = 0x000000;
 constexpr int kChannelMax = 255;
 
+// Where transparent drawing has work in one row of an image: every coloured pixel of
+// the row lies from `first` up to `end`, and when `solid` none there is black, so the
+// row is copied as it stands instead of blended. The game's sprites leave most rows
+// empty or draw them as one run, and its tiles are made of wholly coloured rows.
+struct OpaqueExtent {
+  uint16_t first;
+  uint16_t end;
+  bool solid;
+};
+static_assert(kMaxPictureSide <= UINT16_MAX, "a row's extent is held in 16 bits");
+
 // A picture as loaded, or one piece of it: a window onto the pixels its picture owns.
 struct Image {
   const Picture* picture;
@@ -27,6 +40,7 @@ struct Image {
   int top;
   int width;
   int height;
+  std::vector<OpaqueExtent> rows;  // one for each of its rows
 };
 
 LargeVector<uint32_t> backBuffer(kScreenPixels, 0);
@@ -47,8 +61,23 @@ const Image* FindImage(ImageHandle handle) {
   return &images[handle - 1];
 }
 
+OpaqueExtent FindOpaqueExtent(const uint32_t* row, int width) {
+  const auto isTransparent = [](uint32_t pixel) { return pixel == kTransparentColor; };
+  const uint32_t* first = std::find_if_not(row, row + width, isTransparent);
+  const uint32_t* end = std::find_if_not(std::reverse_iterator(row + width),
+                                         std::reverse_iterator(first), isTransparent)
+                            .base();
+  return {static_cast<uint16_t>(first - row), static_cast<uint16_t>(end - row),
+          std::none_of(first, end, isTransparent)};
+}
+
 ImageHandle AddImage(const Picture& picture, int left, int top, int width, int height) {
-  images.push_back({&picture, left, top, width, height});
+  std::vector<OpaqueExtent> rows(height);
+  for (int y = 0; y < height; ++y) {
+    rows[y] = FindOpaqueExtent(
+        picture.pixels.data() + static_cast<std::size_t>(top + y) * picture.width + left, width);
+  }
+  images.push_back({&picture, left, top, width, height, std::move(rows)});
   return static_cast<ImageHandle>(images.size());
 }
 
@@ -91,15 +120,58 @@ void DrawTransparentRow(uint32_t* to, const uint32_t* from, int count) {
   }
 }
 
-void DrawImageRow(uint32_t* to, const uint32_t* from, int count, bool transparent) {
-  if (blending == kBlendMultiply) {
-    for (int i = 0; i < count; ++i) {
-      if (!transparent || from[i] != kTransparentColor) to[i] = Multiply(to[i], from[i]);
+// The part of an image that lands on the screen: `width` x `height` of its pixels from
+// its column `column` and row `row`, drawn from the screen's (left, top).
+struct Cut {
+  int column;
+  int row;
+  int width;
+  int height;
+  int left;
+  int top;
+};
+
+const uint32_t* ImageRow(const Image& image, int row) {
+  const Picture& picture = *image.picture;
+  return picture.pixels.data() + static_cast<std::size_t>(image.top + row) * picture.width +
+         image.left;
+}
+
+uint32_t* ScreenRow(int y) {
+  return backBuffer.data() + static_cast<std::size_t>(y) * kScreenWidth;
+}
+
+void CopyImage(const Image& image, const Cut& cut) {
+  for (int i = 0; i < cut.height; ++i) {
+    std::memcpy(ScreenRow(cut.top + i) + cut.left, ImageRow(image, cut.row + i) + cut.column,
+                cut.width * sizeof(uint32_t));
+  }
+}
+
+// Only the part of each row that holds coloured pixels is touched.
+void DrawImageTransparent(const Image& image, const Cut& cut) {
+  for (int i = 0; i < cut.height; ++i) {
+    const OpaqueExtent& extent = image.rows[cut.row + i];
+    const int begin = std::max<int>(extent.first, cut.column);
+    const int end = std::min<int>(extent.end, cut.column + cut.width);
+    if (begin >= end) continue;
+    uint32_t* to = ScreenRow(cut.top + i) + cut.left + (begin - cut.column);
+    const uint32_t* from = ImageRow(image, cut.row + i) + begin;
+    if (extent.solid) {
+      std::memcpy(to, from, (end - begin) * sizeof(uint32_t));
+    } else {
+      DrawTransparentRow(to, from, end - begin);
     }
-  } else if (transparent) {
-    DrawTransparentRow(to, from, count);
-  } else {
-    std::memcpy(to, from, count * sizeof *to);
+  }
+}
+
+void MultiplyImage(const Image& image, const Cut& cut, bool transparent) {
+  for (int i = 0; i < cut.height; ++i) {
+    uint32_t* to = ScreenRow(cut.top + i) + cut.left;
+    const uint32_t* from = ImageRow(image, cut.row + i) + cut.column;
+    for (int x = 0; x < cut.width; ++x) {
+      if (!transparent || from[x] != kTransparentColor) to[x] = Multiply(to[x], from[x]);
+    }
   }
 }
 
@@ -224,13 +296,18 @@ int DrawImageAt(int x, int y, ImageHandle handle, int transparent) {
         {handle, x, y, transparent != 0, 0, kit::blending, left, top, right, bottom});
   }
 
-  const kit::Picture& picture = *image->picture;
-  for (int row = top; row < bottom; ++row) {
-    const std::size_t from =
-        static_cast<std::size_t>(image->top + row - y) * picture.width + image->left + (left - x);
-    kit::DrawImageRow(
-        kit::backBuffer.data() + static_cast<std::size_t>(row) * kit::kScreenWidth + left,
-        picture.pixels.data() + from, right - left, transparent != 0);
+  const kit::Cut cut{static_cast<int>(left - int64_t{x}),
+                     static_cast<int>(top - int64_t{y}),
+                     right - left,
+                     bottom - top,
+                     left,
+                     top};
+  if (kit::blending == kBlendMultiply) {
+    kit::MultiplyImage(*image, cut, transparent != 0);
+  } else if (transparent) {
+    kit::DrawImageTransparent(*image, cut);
+  } else {
+    kit::CopyImage(*image, cut);
   }
   return 0;
 }
