@@ -94,7 +94,7 @@ int main() {
                      bench::Judge(pass <= kTargetMedianMs));
   bench::PrintFigure("memcpy floor, the " + std::to_string(pixels) + " px it draws, median (ms)",
                      bench::Fixed(floor, 3), "-", bench::Verdict::kPrintedOnly);
-  bench::PrintFigure("heavy pass / floor", bench::Fixed(pass / floor, 2),
+  bench::PrintFigure("heavy pass / memcpy floor", bench::Fixed(pass / floor, 2),
                      "<= " + bench::Fixed(kTargetFloorRatio, 1),
                      bench::Judge(pass / floor <= kTargetFloorRatio));
   EndKit();
