@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "kit.h"
 #include "kit_internal.h"
@@ -123,6 +124,9 @@ void Log(const char* format, ...) {
   char shown[kLineBytes * kEscapeBytes];
   EscapeLine(line, shown);
 
+  // A sound decoding on a thread of its own may report its failure at any moment.
+  static std::mutex writing;
+  const std::lock_guard lock(writing);
   std::fprintf(stderr, "tilewing: %s\n", shown);
   if (std::FILE* log = OpenLog()) {
     std::fprintf(log, "%s\n", shown);

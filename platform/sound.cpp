@@ -2,12 +2,21 @@
 // format, and played through a few voices ("buffers") that share its samples. The
 // host's audio device pulls the mixed voices through MixAudio, their sum rounded off
 // by the mix bus's knee (mix_bus.h).
+//
+// A large file (a piece of music) is read and checked when it is opened, and decoded
+// on a thread of its own, so that start-up goes on meanwhile; whatever needs its
+// samples (a play, a stop, forgetting the sounds, the end of the process) waits for
+// that decoding first, so the mix is the same as if it had been decoded at once.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -25,6 +34,9 @@ constexpr int kMinVoices = 1;
 constexpr int kMaxVoices = 10;
 constexpr int kMaxMixChannels = 8;
 constexpr int kMixChunkFrames = 256;
+// Every sound effect is smaller and decodes in well under a millisecond, less than a
+// thread of its own would save; the music is several times larger.
+constexpr std::size_t kDecodeAsideBytes = 256 * 1024;
 
 struct Voice {
   bool playing = false;
@@ -32,8 +44,28 @@ struct Voice {
   std::size_t position = 0;  // the next frame to play; always below the sound's length
 };
 
+// A file decoding on a thread of its own. Until the thread is joined only it touches
+// what is here; it is always joined before this goes.
+struct DecodingAside {
+  std::string name;  // as the kit looks for it, and as the game wrote it
+  std::string path;
+  LargeVector<uint8_t> bytes;  // the file's, let go once decoded
+  AudioFormat device;
+  DecodedSound pcm;
+  bool decoded = false;
+  std::thread worker;
+
+  ~DecodingAside() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
 struct Sound {
-  DecodedSound pcm;  // in the device's format
+  DecodedSound pcm;  // in the device's format; empty (and so never mixed) until decoded
+  std::unique_ptr<DecodingAside> aside;  // while it may still be decoding
+  // Its decoding failed after OpenSoundFile had returned its handle: the handle then
+  // answers as the -1 of a refused file would.
+  bool refused = false;
   int voiceCount = kMinVoices;
   int nextVoice = 0;  // the voice the next play takes
   std::array<Voice, kMaxVoices> voices;
@@ -43,11 +75,6 @@ struct Sound {
 // under the audio lock, so the mixer may walk it while holding that lock.
 std::vector<std::unique_ptr<Sound>> sounds;
 
-Sound* FindSound(SoundHandle handle) {
-  if (handle < 1 || static_cast<std::size_t>(handle) > sounds.size()) return nullptr;
-  return sounds[handle - 1].get();
-}
-
 class AudioLock {
  public:
   AudioLock() { CurrentHost().LockAudio(); }
@@ -55,6 +82,78 @@ class AudioLock {
   AudioLock(const AudioLock&) = delete;
   AudioLock& operator=(const AudioLock&) = delete;
 };
+
+// Decodes a file's bytes and converts them to the device's format; false, logged
+// under the file's names, when that cannot be done.
+bool DecodeForDevice(const std::string& name, const std::string& path,
+                     std::span<const uint8_t> bytes, AudioFormat device, DecodedSound& pcm) {
+  try {
+    if (!DecodeSound(name.c_str(), bytes, pcm) ||
+        !ConvertSound(name.c_str(), pcm, device.rate, device.channels)) {
+      return false;
+    }
+    ReleaseUnusedRoom(pcm.samples);
+    return true;
+  } catch (const std::bad_alloc&) {
+    pcm = DecodedSound{};
+    Log("sound %s: not enough memory for it", path.c_str());
+    return false;
+  }
+}
+
+// Waits for the sound's decoding, if it is still going on, and takes its samples.
+void FinishDecoding(Sound& sound) {
+  if (!sound.aside) return;
+  sound.aside->worker.join();
+  AudioLock lock;
+  if (sound.aside->decoded) {
+    sound.pcm = std::move(sound.aside->pcm);
+  } else {
+    sound.refused = true;
+  }
+  sound.aside.reset();
+}
+
+// At the process's end, before the host (and SDL, which the decoders call) goes: a
+// game may leave without EndKit, or by exit() from anywhere.
+void JoinDecodingThreads() {
+  for (const auto& sound : sounds) {
+    if (sound->aside && sound->aside->worker.joinable()) sound->aside->worker.join();
+  }
+}
+
+// Starts decoding the bytes on a thread of their own; false, the bytes left as they
+// were, when no thread can be had.
+bool DecodeAside(Sound& sound, const std::string& name, const char* path,
+                 LargeVector<uint8_t>& bytes, AudioFormat device) {
+  static const bool joinedAtExit = std::atexit(JoinDecodingThreads) == 0;
+  if (!joinedAtExit) return false;
+  auto aside = std::make_unique<DecodingAside>();
+  DecodingAside& job = *aside;
+  job.name = name;
+  job.path = path;
+  job.device = device;
+  job.bytes = std::move(bytes);
+  try {
+    job.worker = std::thread([&job] {
+      job.decoded = DecodeForDevice(job.name, job.path, job.bytes, job.device, job.pcm);
+      job.bytes = {};
+    });
+  } catch (const std::system_error&) {
+    bytes = std::move(job.bytes);
+    return false;
+  }
+  sound.aside = std::move(aside);
+  return true;
+}
+
+// The sound a handle names once it is decoded, or nullptr when it names none.
+Sound* FindSound(SoundHandle handle) {
+  if (handle < 1 || static_cast<std::size_t>(handle) > sounds.size()) return nullptr;
+  Sound& sound = *sounds[handle - 1];
+  FinishDecoding(sound);
+  return sound.refused ? nullptr : &sound;
+}
 
 // Adds `frames` frames of the voice into `sum`, wrapping a looping voice straight
 // back to its first frame and stopping one that plays once at its end.
@@ -102,6 +201,7 @@ void MixAudio(int16_t* out, int frames) {
 }
 
 void ResetSound() {
+  for (const auto& sound : sounds) FinishDecoding(*sound);
   AudioLock lock;
   sounds.clear();
 }
@@ -126,14 +226,17 @@ SoundHandle OpenSoundFile(const char* path, int buffers) {
       if (!reason.empty()) kit::Log("sound %s: %s", name.c_str(), reason.c_str());
       return -1;
     }
+    if (!kit::CheckSound(name.c_str(), bytes)) return -1;
     auto sound = std::make_unique<kit::Sound>();
-    const kit::AudioFormat device = kit::CurrentHost().Audio();
-    if (!kit::DecodeSound(name.c_str(), bytes, sound->pcm) ||
-        !kit::ConvertSound(name.c_str(), sound->pcm, device.rate, device.channels)) {
-      return -1;
-    }
-    kit::ReleaseUnusedRoom(sound->pcm.samples);
     sound->voiceCount = voices;
+    const kit::AudioFormat device = kit::CurrentHost().Audio();
+    {
+      kit::AudioLock lock;
+      kit::sounds.reserve(kit::sounds.size() + 1);
+    }
+    const bool aside = bytes.size() >= kit::kDecodeAsideBytes &&
+                       kit::DecodeAside(*sound, name, path, bytes, device);
+    if (!aside && !kit::DecodeForDevice(name, path, bytes, device, sound->pcm)) return -1;
     kit::AudioLock lock;
     kit::sounds.push_back(std::move(sound));
     return static_cast<SoundHandle>(kit::sounds.size());

@@ -152,7 +152,6 @@ bool WavChunksFitFile(std::span<const uint8_t> bytes, std::string& reason) {
 }
 
 bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound& sound, std::string& reason) {
-  if (!WavChunksFitFile(bytes, reason)) return false;
   // SDL otherwise plays a truncated file up to its last whole block.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -309,8 +308,6 @@ std::string CheckOggPages(std::span<const uint8_t> bytes) {
 }
 
 bool DecodeOgg(std::span<const uint8_t> bytes, DecodedSound& sound, std::string& reason) {
-  reason = CheckOggPages(bytes);
-  if (!reason.empty()) return false;
   MemoryReader reader{bytes};
   const ov_callbacks callbacks = {ReadOgg, SeekOgg, nullptr, TellOgg};
   OggVorbis_File file;
@@ -359,22 +356,52 @@ bool DecodeOgg(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
   return true;
 }
 
+enum class Format { kRefused, kWav, kMp3, kOgg };
+
+// The format told by the content, after the checks that need no decoding; kRefused,
+// with the reason, when they fail.
+Format CheckFile(std::span<const uint8_t> bytes, std::string& reason) {
+  if (bytes.size() > kMaxSoundBytes) {
+    reason = "larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB";
+    return Format::kRefused;
+  }
+  if (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE")) {
+    return WavChunksFitFile(bytes, reason) ? Format::kWav : Format::kRefused;
+  }
+  if (StartsWith(bytes, 0, "OggS")) {
+    reason = CheckOggPages(bytes);
+    return reason.empty() ? Format::kOgg : Format::kRefused;
+  }
+  if (LooksLikeMp3(bytes)) return Format::kMp3;
+  reason = "not a WAV, MP3 or Ogg Vorbis file";
+  return Format::kRefused;
+}
+
 }  // namespace
+
+bool CheckSound(const char* name, std::span<const uint8_t> bytes) {
+  std::string reason;
+  if (CheckFile(bytes, reason) != Format::kRefused) return true;
+  Log("sound %s: %s", name, reason.c_str());
+  return false;
+}
 
 bool DecodeSound(const char* name, std::span<const uint8_t> bytes, DecodedSound& sound) {
   sound = DecodedSound{};
   std::string reason;
   bool decoded = false;
-  if (bytes.size() > kMaxSoundBytes) {
-    reason = "larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB";
-  } else if (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE")) {
-    decoded = DecodeWav(bytes, sound, reason);
-  } else if (StartsWith(bytes, 0, "OggS")) {
-    decoded = DecodeOgg(bytes, sound, reason);
-  } else if (LooksLikeMp3(bytes)) {
-    decoded = DecodeMp3(bytes, sound, reason);
-  } else {
-    reason = "not a WAV, MP3 or Ogg Vorbis file";
+  switch (CheckFile(bytes, reason)) {
+    case Format::kRefused:
+      break;
+    case Format::kWav:
+      decoded = DecodeWav(bytes, sound, reason);
+      break;
+    case Format::kMp3:
+      decoded = DecodeMp3(bytes, sound, reason);
+      break;
+    case Format::kOgg:
+      decoded = DecodeOgg(bytes, sound, reason);
+      break;
   }
   if (decoded && sound.Frames() == 0) {
     decoded = false;

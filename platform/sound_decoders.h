@@ -25,6 +25,12 @@ struct DecodedSound {
   std::size_t Frames() const { return channels > 0 ? samples.size() / channels : 0; }
 };
 
+// The checks that DecodeSound makes before it decodes a sample: the size, the format
+// told by the content, a WAV's chunks and an Ogg file's pages. False, logged as
+// DecodeSound logs it, when they fail; true does not promise that the decoding will
+// succeed (an MP3's frames, say, are only read as they are decoded).
+bool CheckSound(const char* name, std::span<const uint8_t> bytes);
+
 // Decodes a whole WAV, MP3 or Ogg Vorbis file, told apart by its content. False,
 // with the reason logged under `name`, when the bytes are none of these, are
 // corrupt or truncated, hold no sound or exceed the limits above.

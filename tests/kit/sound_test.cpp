@@ -52,30 +52,43 @@ void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A 16-bit PCM WAV in the device's own format, so the samples reach the mixer as
-// they are: frame i of every channel holds frameValue(i).
+// A 16-bit PCM WAV whose frame i holds frameValue(i) in every channel, with a chunk
+// of `paddingBytes` that no reader keeps between its format and its samples.
 template <typename FrameValue>
-void WriteDeviceWav(const std::string& path, int frames, FrameValue frameValue) {
-  const uint32_t dataBytes = frames * kDeviceChannels * 2;
+void WriteWav(const std::string& path, int rate, int channels, int frames, FrameValue frameValue,
+              uint32_t paddingBytes = 0) {
+  const uint32_t dataBytes = frames * channels * 2;
+  const uint32_t paddingChunkBytes = paddingBytes > 0 ? 8 + paddingBytes : 0;
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  PutLittleEndian(out, 36 + dataBytes, 4);
+  PutLittleEndian(out, 36 + paddingChunkBytes + dataBytes, 4);
   for (char c : std::string("WAVEfmt ")) out.push_back(c);
   PutLittleEndian(out, 16, 4);
   PutLittleEndian(out, 1, 2);  // PCM
-  PutLittleEndian(out, kDeviceChannels, 2);
-  PutLittleEndian(out, kDeviceRate, 4);
-  PutLittleEndian(out, kDeviceRate * kDeviceChannels * 2, 4);
-  PutLittleEndian(out, kDeviceChannels * 2, 2);
+  PutLittleEndian(out, channels, 2);
+  PutLittleEndian(out, rate, 4);
+  PutLittleEndian(out, rate * channels * 2, 4);
+  PutLittleEndian(out, channels * 2, 2);
   PutLittleEndian(out, 16, 2);
+  if (paddingBytes > 0) {
+    for (char c : std::string("pad ")) out.push_back(c);
+    PutLittleEndian(out, paddingBytes, 4);
+    out.resize(out.size() + paddingBytes);
+  }
   for (char c : std::string("data")) out.push_back(c);
   PutLittleEndian(out, dataBytes, 4);
   for (int i = 0; i < frames; ++i) {
-    for (int c = 0; c < kDeviceChannels; ++c) {
+    for (int c = 0; c < channels; ++c) {
       PutLittleEndian(out, static_cast<uint16_t>(frameValue(i)), 2);
     }
   }
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+// In the device's own format, so the samples reach the mixer as they are.
+template <typename FrameValue>
+void WriteDeviceWav(const std::string& path, int frames, FrameValue frameValue) {
+  WriteWav(path, kDeviceRate, kDeviceChannels, frames, frameValue);
 }
 
 class SoundTest : public ::testing::Test {
@@ -200,6 +213,114 @@ TEST_F(SoundTest, RefusesASoundThatLeavesNoSampleAtTheDevicesRate) {
                                                           ": nothing is left of it at 44100 Hz"),
               std::string::npos);
   }
+}
+
+// --- music decoded while the game goes on ------------------------------------------------
+
+// Large enough to be decoded on a thread of its own, as the music is.
+constexpr int kLongFrames = 200000;
+
+int Wobble(int i) { return (i * 7919) % 20001 - 10000; }  // within the knee
+
+// Whether the play comes straight after the open, while the file may still be
+// decoding, or after a stop has waited for it, the mix holds exactly the samples
+// that decoding the file at once gives.
+TEST_F(SoundTest, APlayWaitsForItsSoundsDecodingAndMixesItsDecodedSamples) {
+  struct Case {
+    int rate;
+    int channels;
+    bool stopFirst;
+  };
+  const Case cases[] = {
+      {kDeviceRate, kDeviceChannels, false},
+      {kDeviceRate, kDeviceChannels, true},
+      {22050, 1, false},  // converted to the device's format as it decodes
+      {22050, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels"
+                                    << (c.stopFirst ? ", stopped first" : ""));
+    const std::string path = folder_ + "/long.wav";
+    WriteWav(path, c.rate, c.channels, kLongFrames, Wobble);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    kit::DecodedSound expected;
+    ASSERT_TRUE(kit::DecodeSound("long.wav", bytes, expected));
+    ASSERT_TRUE(kit::ConvertSound("long.wav", expected, kDeviceRate, kDeviceChannels));
+
+    const SoundHandle sound = OpenSoundFile(path.c_str(), 3);
+    ASSERT_GT(sound, 0);
+    if (c.stopFirst) {
+      ASSERT_EQ(StopSoundHandle(sound), 0);
+    }
+    ASSERT_EQ(PlaySoundHandle(sound, kPlayOnce, kRestart), 0);
+    const std::vector<int> out = Mix(static_cast<int>(expected.Frames()) + 10);
+    for (std::size_t i = 0; i < expected.Frames(); ++i) {
+      ASSERT_EQ(out[i], expected.samples[i * kDeviceChannels]) << "frame " << i;
+    }
+    EXPECT_EQ(out.back(), 0);
+    kit::ResetSound();
+  }
+}
+
+// A file that passes the checks made as it opens and fails as it decodes has a
+// handle already; it then answers as the -1 of a refused file would, and the log
+// says why, in the words the refusal of a small file gives.
+TEST_F(SoundTest, ALargeFileThatFailsAsItDecodesPlaysAsARefusedOne) {
+  constexpr uint32_t kPaddingBytes = 300 * 1024;
+  struct Case {
+    const char* name;
+    int rate;
+    int frames;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no-samples", kDeviceRate, 0, "it holds no sound"},
+      {"two-frames-114719hz", 114719, 2, "nothing is left of it at 44100 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string small = folder_ + "/" + c.name + "-small.wav";
+    const std::string large = folder_ + "/" + c.name + ".wav";
+    WriteWav(small, c.rate, 1, c.frames, Wobble);
+    WriteWav(large, c.rate, 1, c.frames, Wobble, kPaddingBytes);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSoundFile(small.c_str(), 3), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(small + ": " + c.reason),
+              std::string::npos);
+
+    testing::internal::CaptureStderr();
+    const SoundHandle sound = OpenSoundFile(large.c_str(), 3);
+    EXPECT_GT(sound, 0);
+    EXPECT_EQ(PlaySoundHandle(sound, kPlayLooped, kRestart), -1);
+    EXPECT_EQ(StopSoundHandle(sound), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(large + ": " + c.reason),
+              std::string::npos);
+    const std::vector<int> out = Mix(100);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int s) { return s == 0; }));
+  }
+}
+
+// Ending the kit waits for a decoding still going on, forgets the sound, and leaves
+// the kit ready to start again.
+TEST_F(SoundTest, EndingTheKitWhileMusicDecodesForgetsIt) {
+  const std::string path = folder_ + "/long.wav";
+  WriteWav(path, 8000, 1, kLongFrames, Wobble);
+  ASSERT_EQ(StartKit(), 0);
+  const SoundHandle sound = OpenSoundFile(path.c_str(), 3);
+  ASSERT_GT(sound, 0);
+  EndKit();
+  EXPECT_EQ(PlaySoundHandle(sound, kPlayOnce, kRestart), -1);
+
+  ASSERT_EQ(StartKit(), 0);
+  const SoundHandle again = OpenSoundFile(path.c_str(), 3);
+  EXPECT_EQ(again, sound);
+  ASSERT_EQ(PlaySoundHandle(again, kPlayOnce, kRestart), 0);
+  kit::DecodedSound expected;
+  ASSERT_TRUE(kit::DecodeSound("long.wav", ReadBytes(path), expected));
+  ASSERT_TRUE(kit::ConvertSound("long.wav", expected, kDeviceRate, kDeviceChannels));
+  EXPECT_EQ(Mix(1)[0], expected.samples[0]);
+  EndKit();
 }
 
 // --- voices ------------------------------------------------------------------------------

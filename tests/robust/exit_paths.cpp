@@ -2,7 +2,8 @@
 // way that EXIT_PATH names: back from WinMain after EndKit ("end-kit"), back from
 // WinMain without it as a refused stage file leaves ("return"), or exit() from deep
 // inside a frame as a library's fatal error handler leaves ("exit").
-// The kit is started with its audio device running. When the process has finished
+// The kit is started with its audio device running and the stage music decoding on
+// its own thread. When the process has finished
 // with its static objects it prints how many threads it still has; a kit thread
 // left running then would go on calling into a host that no longer exists.
 #include <dirent.h>
@@ -41,6 +42,7 @@ void LeaveFromInsideAFrame() { std::exit(kExitStatus); }
 int WinMain(void*, void*, char*, int) {
   ChangeWindowMode(1);
   if (StartKit() == -1) return -1;
+  OpenSoundFile("media\\Movement Proposition.mp3", 1);
   PresentFrame();
   const char* way = std::getenv("EXIT_PATH");
   if (!way) return -1;
