@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "kit_internal.h"
@@ -26,6 +27,10 @@ constexpr int kMaxChannels = 8;  // the most SDL_AudioCVT converts from
 constexpr std::size_t kDecodeChunkBytes = 16 * 1024;
 constexpr std::size_t kOggPageHeaderBytes = 27;
 constexpr uint8_t kOggEndOfStream = 0x04;
+
+// SDL's audio set-up (its hints, its first choice of converters) takes no lock of
+// its own, and sounds may decode on several threads at once: they call it in turn.
+std::mutex sdlAudioSetUp;
 
 // A file held in memory, read and sought through by the decoders' callbacks.
 struct MemoryReader {
@@ -102,10 +107,12 @@ bool ConvertPcm(const void* data, std::size_t bytes, SDL_AudioFormat format, int
   out.clear();
   if (bytes == 0) return true;
   SDL_AudioCVT cvt;
+  std::unique_lock setUp(sdlAudioSetUp);
   if (SDL_BuildAudioCVT(&cvt, format, channels, rate, AUDIO_S16SYS, toChannels, toRate) < 0) {
     reason = std::string("cannot be converted: ") + SDL_GetError();
     return false;
   }
+  setUp.unlock();
   if (!cvt.needed) {
     CopySamples(data, bytes / sizeof(int16_t), out);
     return true;
@@ -152,6 +159,7 @@ bool WavChunksFitFile(std::span<const uint8_t> bytes, std::string& reason) {
 }
 
 bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound& sound, std::string& reason) {
+  std::unique_lock setUp(sdlAudioSetUp);
   // SDL otherwise plays a truncated file up to its last whole block.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -162,6 +170,7 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound& sound, std::string&
     reason = std::string("not a readable WAV file: ") + SDL_GetError();
     return false;
   }
+  setUp.unlock();
   std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(data, SDL_FreeWAV);
   reason = CheckFormat(spec.freq, spec.channels);
   if (!reason.empty()) return false;
