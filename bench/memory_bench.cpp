@@ -104,7 +104,9 @@ int MeasureCopies() {
   kit::InstallHost(&host);
   if (StartKit() != 0) return 1;
   const double beforeMb = ResidentMb();
-  if (OpenSoundFile(kLongestMusic, kMostBuffers) == -1) return 1;
+  const SoundHandle music = OpenSoundFile(kLongestMusic, kMostBuffers);
+  // The music decodes on a thread of its own; a stop waits for its samples.
+  if (music == -1 || StopSoundHandle(music) == -1) return 1;
   const double addedMb = ResidentMb() - beforeMb;
   const double samplesMb =
       static_cast<double>(DecodedSoundBytes(kLongestMusic, host.Audio())) / kBytesPerMb;

@@ -49,7 +49,7 @@ struct Voice {
 struct DecodingAside {
   std::string name;  // as the kit looks for it, and as the game wrote it
   std::string path;
-  LargeVector<uint8_t> bytes;  // the file's, let go once decoded
+  LargeVector<uint8_t> bytes;  // the file's, until it is decoded
   AudioFormat device;
   DecodedSound pcm;
   bool decoded = false;
@@ -137,7 +137,7 @@ bool DecodeAside(Sound& sound, const std::string& name, const char* path,
   try {
     job.worker = std::thread([&job] {
       job.decoded = DecodeForDevice(job.name, job.path, job.bytes, job.device, job.pcm);
-      job.bytes = {};
+      job.bytes = LargeVector<uint8_t>();  // its room goes now, not at the first play
     });
   } catch (const std::system_error&) {
     bytes = std::move(job.bytes);
