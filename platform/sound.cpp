@@ -3,7 +3,7 @@
 // host's audio device pulls the mixed voices through MixAudio, their sum rounded off
 // by the mix bus's knee (mix_bus.h).
 //
-// A large file (a piece of music) is read and checked when it is opened, and decoded
+// A large file (the music, say) is read and checked when it is opened, and decoded
 // on a thread of its own, so that start-up goes on meanwhile; whatever needs its
 // samples (a play, a stop, forgetting the sounds, the end of the process) waits for
 // that decoding first, so the mix is the same as if it had been decoded at once.
@@ -34,9 +34,10 @@ constexpr int kMinVoices = 1;
 constexpr int kMaxVoices = 10;
 constexpr int kMaxMixChannels = 8;
 constexpr int kMixChunkFrames = 256;
-// Every sound effect is smaller and decodes in well under a millisecond, less than a
-// thread of its own would save; the music is several times larger.
-constexpr std::size_t kDecodeAsideBytes = 256 * 1024;
+// A smaller file decodes in a fraction of a millisecond, less than starting a thread
+// would win back, and is refused, when it is, as it opens. The music takes tens of
+// milliseconds and the game-over boom a few.
+constexpr std::size_t kDecodeAsideBytes = 128 * 1024;
 
 struct Voice {
   bool playing = false;
@@ -104,14 +105,14 @@ bool DecodeForDevice(const std::string& name, const std::string& path,
 // Waits for the sound's decoding, if it is still going on, and takes its samples.
 void FinishDecoding(Sound& sound) {
   if (!sound.aside) return;
-  sound.aside->worker.join();
-  AudioLock lock;
-  if (sound.aside->decoded) {
-    sound.pcm = std::move(sound.aside->pcm);
-  } else {
+  const std::unique_ptr<DecodingAside> aside = std::move(sound.aside);
+  aside->worker.join();
+  if (!aside->decoded) {
     sound.refused = true;
+    return;
   }
-  sound.aside.reset();
+  AudioLock lock;
+  sound.pcm = std::move(aside->pcm);
 }
 
 // At the process's end, before the host (and SDL, which the decoders call) goes: a
