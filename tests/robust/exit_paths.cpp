@@ -3,9 +3,9 @@
 // WinMain without it as a refused stage file leaves ("return"), or exit() from deep
 // inside a frame as a library's fatal error handler leaves ("exit").
 // The kit is started with its audio device running and the stage music decoding on
-// its own thread. When the process has finished
-// with its static objects it prints how many threads it still has; a kit thread
-// left running then would go on calling into a host that no longer exists.
+// a thread of its own. When the process has finished with its static objects it
+// prints how many threads it still has; a kit thread left running then would go on
+// calling into a host that no longer exists.
 #include <dirent.h>
 
 #include <cstdio>
