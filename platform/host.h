@@ -35,7 +35,8 @@ class Host {
   virtual void Present(const uint32_t* frame) = 0;
 
   // Handles the pending events, feeding the input state (kit_internal.h). When none is
-  // pending it waits up to waitMs for one; 0 does not wait.
+  // pending it waits up to waitMs for one; 0 does not wait. A host on which the input
+  // state and the window change through events alone may wait on until one comes.
   virtual void PumpEvents(int waitMs) = 0;
   virtual bool WindowClosed() const = 0;
   virtual bool WindowActive() const = 0;

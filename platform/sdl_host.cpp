@@ -5,9 +5,13 @@
 #include "sdl_host.h"
 
 #include <SDL_syswm.h>  // with Xlib
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ratio>
+#include <thread>
 
 #include "kit_internal.h"
 #include "sanitizer_pinning.h"
@@ -30,14 +34,15 @@ constexpr double kVsyncTolerance = 0.02;
 // they came faster than this share of their refresh periods.
 constexpr int kWatchdogPresents = 30;
 constexpr double kWatchdogShortest = 0.9;
-// The pacer sleeps while more than this is left and spins through the rest, since a
-// sleep may overshoot by a millisecond or so.
-constexpr uint64_t kSpinMicroseconds = 1500;
 
 // Audio: what the host asks the device for.
 constexpr int kAudioRate = 44100;
 constexpr int kAudioChannels = 2;
 constexpr int kAudioFrames = 1024;
+
+// While the game waits for input with nothing happening, SDL is pumped at least this
+// often all the same.
+constexpr uint32_t kLongestQuietMs = 200;
 
 // Joypad sticks within this distance of the centre count as centred.
 constexpr int kStickDeadZone = 8000;
@@ -481,18 +486,24 @@ void SdlHost::WaitForDeadline(uint64_t called) {
   if (lastDeadline_ == 0 || called > deadline + period_) deadline = called + period_;
   lastDeadline_ = deadline;
 
+  // SDL_Delay sleeps whole milliseconds, one more than asked at worst; a sleep to the
+  // nanosecond wakes within the kernel's timer slack of the deadline, without a spin.
   const uint64_t frequency = SDL_GetPerformanceFrequency();
-  const uint64_t spin = frequency * kSpinMicroseconds / 1000000;
   for (uint64_t now = SDL_GetPerformanceCounter(); now < deadline;
        now = SDL_GetPerformanceCounter()) {
-    const uint64_t left = deadline - now;
-    if (left > spin) SDL_Delay(static_cast<Uint32>((left - spin) * 1000 / frequency));
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds((deadline - now) * std::nano::den / frequency));
   }
 }
 
 // --- events and input -------------------------------------------------------------------
 
 void SdlHost::PumpEvents(int waitMs) {
+  if (waitMs > 0 && CanWaitQuietly()) {
+    if (!XConnectionStirs()) return;
+    waitMs = 0;  // something came in: SDL reads it at once
+  }
+  lastSdlPump_ = SDL_GetTicks();
   SDL_Event event;
   if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event)) {
     HandleEvent(event);
@@ -509,6 +520,30 @@ void SdlHost::PumpEvents(int waitMs) {
                                                         : "another program destroyed the window");
     closed_ = true;
   }
+}
+
+// The kit waits for input in short waits, looking at the input state after each. On
+// this host nothing in that state changes but through an event, and each of SDL's waits
+// costs two pumps of its events and a dozen reads of the X connection; a hundred
+// wake-ups a second would cost the title screen more than all the rest of its work.
+// So between events the host waits on the X connection alone, for as long as nothing
+// comes in, and pumps SDL only when something does, or at least every
+// kLongestQuietMs for what SDL notices without the X server (a pad plugged in, a signal
+// to quit); and never while a pad is open, whose state SDL polls.
+bool SdlHost::CanWaitQuietly() const {
+  return xDisplay && !xWindowGone && !joystick_ &&
+         SDL_GetTicks() - lastSdlPump_ < kLongestQuietMs &&
+         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
+         XEventsQueued(xDisplay, QueuedAlready) == 0;
+}
+
+// Whether anything comes in on the X connection before SDL is due to be pumped.
+bool SdlHost::XConnectionStirs() {
+  XFlush(xDisplay);
+  pollfd connection{ConnectionNumber(xDisplay), POLLIN, 0};
+  const uint32_t quiet = SDL_GetTicks() - lastSdlPump_;
+  return quiet >= kLongestQuietMs ||
+         poll(&connection, 1, static_cast<int>(kLongestQuietMs - quiet)) != 0;
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {

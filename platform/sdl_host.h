@@ -49,6 +49,9 @@ class SdlHost : public Host {
 
   bool OpenAudioDevice();
 
+  bool CanWaitQuietly() const;
+  bool XConnectionStirs();
+
   void HandleEvent(const SDL_Event& event);
   void OpenPad(int deviceIndex);
   void ClosePad();
@@ -85,6 +88,8 @@ class SdlHost : public Host {
   SDL_JoystickID padId_ = -1;
   int sentPadBits_ = 0;
   uint32_t sentPadButtons_ = 0;
+
+  uint32_t lastSdlPump_ = 0;  // on SDL's millisecond clock, for CanWaitQuietly
 
   bool closed_ = false;
   bool active_ = true;        // until the window is told it lost focus
