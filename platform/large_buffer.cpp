@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::size_t kPageBytes = 4096;
 constexpr std::size_t kHugePageBytes = std::size_t{2} * 1024 * 1024;
-// Below this a huge page would mostly hold nothing, and malloc's pages are as good.
-constexpr std::size_t kLargeBlockBytes = std::size_t{1} * 1024 * 1024;
+// A block smaller than a huge page would leave the rest of its page resident and unused
+// (a 640 x 480 buffer, 1.2 MB, would hold on to 2 MiB); malloc's pages serve it.
+constexpr std::size_t kLargeBlockBytes = kHugePageBytes;
 
 // AddressSanitizer guards only what malloc hands out, so under it every block comes
 // from malloc and a write past the end of a back buffer or a sound is still caught.

@@ -1,6 +1,6 @@
 // Room for the kit's large blocks: a picture's pixels, a sound's samples and a media
-// file's bytes. Blocks of a megabyte or more come straight from the kernel on 2 MiB
-// boundaries and are advised onto huge pages, so that filling ten megabytes of music
+// file's bytes. Blocks of a huge page (2 MiB) or more come straight from the kernel on
+// 2 MiB boundaries and are advised onto huge pages, so that filling ten megabytes of music
 // takes a few page faults instead of one for every 4 KiB. Elements are left unset when
 // a vector of them grows: every user writes them before it reads them. Room that
 // cannot be had throws std::bad_alloc.
