@@ -123,9 +123,10 @@ int main() {
   }
   const double burst = MixOfABurst(format);
   EndKit();
-  bench::PrintFigure("PlaySoundHandle to first samples in the mix, worst (frames)",
-                     std::to_string(worst), "<= " + std::to_string(format.bufferFrames),
-                     bench::Judge(worst <= format.bufferFrames));
+  // The headless host mixes as the call returns, so this shows the mixer's own delay
+  // alone; the device's is the desktop benchmark's.
+  bench::PrintFigure("Headless, PlaySoundHandle to first samples in the mix, worst (frames)",
+                     std::to_string(worst), "-", bench::Verdict::kPrintedOnly);
   if (burst < 0) {
     std::fprintf(stderr, "%s or %s cannot be played\n", kStageMusic, kExplosion);
     return 1;

@@ -16,7 +16,6 @@
 #include "figures.h"
 #include "headless_host.h"
 #include "host.h"
-#include "images.h"
 #include "kit.h"
 #include "kit_internal.h"
 
@@ -31,14 +30,6 @@ constexpr uint64_t kPressTick = 40;    // the title waits from tick 30 on
 constexpr uint64_t kCloseTick = 1500;  // 25 s of play at 60 frames a second
 constexpr int kMostBuffers = 10;
 
-constexpr const char* kPictures[] = {
-    "media\\gametitle.bmp", "media\\ClearPic.bmp", "media\\OverPic.bmp", "media\\back01.jpg",
-    "media\\map01.bmp",     "media\\zako01.bmp",   "media\\teki01.bmp",  "media\\tekitama.bmp",
-    "media\\jiki.bmp",      "media\\tama.bmp",     "media\\bakuen.bmp",  "media\\bakuenj.bmp"};
-constexpr const char* kSounds[] = {"media\\Funk Game Loop.mp3", "media\\Movement Proposition.mp3",
-                                   "media\\bom35.wav",          "media\\don18_c.wav",
-                                   "media\\shoot22.wav",        "media\\hit_p07.wav",
-                                   "media\\gun11_r.wav"};
 constexpr const char* kLongestMusic = "media\\Movement Proposition.mp3";
 
 double ResidentMb() {
@@ -77,23 +68,16 @@ int MeasurePeak() {
   }
   const double peakMb = PeakResidentMb();
 
-  std::size_t pixelBytes = 0;
-  for (const char* path : kPictures) {
-    kit::Picture picture;
-    if (kit::LoadPicture(path, picture)) pixelBytes += picture.pixels.size() * sizeof(uint32_t);
-  }
-  std::size_t sampleBytes = 0;
-  for (const char* path : kSounds) sampleBytes += DecodedSoundBytes(path, host.Audio());
-  const double mediaMb = static_cast<double>(pixelBytes + sampleBytes) / kBytesPerMb;
-  const double limitMb = mediaMb + kAllowanceMb;
-
-  bench::PrintFigure("decoded pixels + samples (MB)",
-                     bench::Fixed(static_cast<double>(pixelBytes) / kBytesPerMb, 1) + " + " +
-                         bench::Fixed(static_cast<double>(sampleBytes) / kBytesPerMb, 1),
-                     "-", bench::Verdict::kPrintedOnly);
-  bench::PrintFigure("peak resident memory (MB)", bench::Fixed(peakMb, 1),
-                     "<= " + bench::Fixed(limitMb, 1) + " (media + 32)",
-                     bench::Judge(peakMb <= limitMb));
+  const bench::MediaBytes media = bench::DecodedMedia(host.Audio());
+  const double pixelsMb = static_cast<double>(media.pixels) / kBytesPerMb;
+  const double samplesMb = static_cast<double>(media.samples) / kBytesPerMb;
+  const double limitMb = pixelsMb + samplesMb + kAllowanceMb;
+  bench::PrintRow("Headless peak resident memory, title and 25 s of stage with fire held: " +
+                      bench::Fixed(peakMb, 1) + " MB",
+                  "decoded pixels + samples + " + bench::Fixed(kAllowanceMb, 0) + " MB: " +
+                      bench::Fixed(pixelsMb, 1) + " + " + bench::Fixed(samplesMb, 1) + " + " +
+                      bench::Fixed(kAllowanceMb, 0) + " = " + bench::Fixed(limitMb, 1) + " MB",
+                  bench::Fixed(peakMb / limitMb, 2), "<= 1.0", bench::Judge(peakMb <= limitMb));
   return 0;
 }
 
@@ -112,8 +96,11 @@ int MeasureCopies() {
       static_cast<double>(DecodedSoundBytes(kLongestMusic, host.Audio())) / kBytesPerMb;
   if (samplesMb <= 0) return 1;
   const double copies = addedMb / samplesMb;
-  bench::PrintFigure("copies of the samples of a sound with 10 buffers", bench::Fixed(copies, 2),
-                     "1", bench::Judge(copies <= kTargetCopies + kCopiesSlack));
+  bench::PrintRow(
+      "Resident memory a sound opened with 10 buffers adds: " + bench::Fixed(addedMb, 1) + " MB",
+      "its samples: " + bench::Fixed(samplesMb, 1) + " MB", bench::Fixed(copies, 2),
+      "<= " + bench::Fixed(kTargetCopies + kCopiesSlack, 1),
+      bench::Judge(copies <= kTargetCopies + kCopiesSlack));
   EndKit();
   return 0;
 }

@@ -30,6 +30,7 @@ bool LoadStage() {
     return false;
   }
   backImage = LoadImageFile("media\\back01.jpg");
+  stageMusic = OpenSoundFile("media\\Movement Proposition.mp3", kSoundBuffers);
   gameOverSound = OpenSoundFile("media\\bom35.wav", kSoundBuffers);
   explosionSound = OpenSoundFile("media\\don18_c.wav", kSoundBuffers);
   hitSound = OpenSoundFile("media\\hit_p07.wav", kSoundBuffers);

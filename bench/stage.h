@@ -1,6 +1,7 @@
 // The stage as the game's start-up leaves it, for benchmarks that run the play scene
 // without the title: every picture the stage draws, the map, the enemy patterns, the
-// effect sounds and the measured speed table, drawing to the back buffer.
+// stage music and the effect sounds, and the measured speed table, drawing to the back
+// buffer.
 #pragma once
 
 namespace bench {

@@ -4,21 +4,21 @@
 // 30 presents that measure the display cost nothing and need no subtracting.
 //
 // The program times copies of itself: a copy started with "--child" runs the game
-// and, at its first title frame, writes the monotonic clock to its stdout and ends.
+// and, at its first title frame, reports the monotonic clock on its stdout and ends.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "figures.h"
 #include "headless_host.h"
 #include "kit.h"
+#include "run_measures.h"
+#include "timing.h"
 
 extern char** environ;
 
@@ -29,19 +29,12 @@ constexpr double kTargetMs = 300.0;
 constexpr double kTargetRatio = 1.3;
 constexpr const char* kMusic[] = {"media/Funk Game Loop.mp3", "media/Movement Proposition.mp3"};
 
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
 int RunChild() {
   kit::HeadlessHost::Options options;
   options.captureAudio = false;
   static kit::HeadlessHost host(options);
   host.onPresent = [](const uint32_t*) {
-    std::printf("%" PRId64 "\n", NowNs());
-    std::fflush(stdout);
+    bench::Report("first_present_ns", static_cast<double>(bench::NowNs()));
     _exit(0);
   };
   kit::InstallHost(&host);
@@ -51,27 +44,13 @@ int RunChild() {
 }
 
 // Milliseconds from the spawn to the child's first title frame, or -1.
-double TimeGame(const char* self) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  char child[] = "--child";
-  char* argv[] = {const_cast<char*>(self), child, nullptr};
-  pid_t pid;
-  const int64_t start = NowNs();
-  const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  char text[64] = {};
-  const ssize_t got = spawned == 0 ? read(pipeFds[0], text, sizeof text - 1) : -1;
-  close(pipeFds[0]);
-  int status = 0;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(std::stoll(text) - start) / 1e6;
+double TimeGame() {
+  bench::ProgramRun run;
+  if (!bench::RunProgram({"/proc/self/exe", "--child"}, run) ||
+      !run.values.contains("first_present_ns")) {
+    return -1;
+  }
+  return (run.values["first_present_ns"] - static_cast<double>(run.startedNs)) / 1e6;
 }
 
 // Milliseconds mpg123 takes to decode both music files, or -1.
@@ -84,18 +63,13 @@ double TimeMpg123() {
       program, quiet, wav, devNull, const_cast<char*>(kMusic[0]), const_cast<char*>(kMusic[1]),
       nullptr};
   pid_t pid;
-  const int64_t start = NowNs();
+  const int64_t start = bench::NowNs();
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  const int64_t end = NowNs();
+  const int64_t end = bench::NowNs();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return static_cast<double>(end - start) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -106,7 +80,7 @@ int main(int argc, char** argv) {
   // Rounds alternate so that both see the same machine.
   std::vector<double> game, mpg123;
   for (int round = 0; round < kRounds; ++round) {
-    game.push_back(TimeGame("/proc/self/exe"));
+    game.push_back(TimeGame());
     mpg123.push_back(TimeMpg123());
   }
   if (std::ranges::count(game, -1.0) > 0) {
@@ -117,14 +91,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mpg123 did not decode the music (is it installed?)\n");
     return 1;
   }
-  const double gameMs = Median(game);
-  const double mpg123Ms = Median(mpg123);
-  bench::PrintFigure("start-up to the title, median (ms)", bench::Fixed(gameMs, 1),
-                     "<= " + bench::Fixed(kTargetMs, 0), bench::Judge(gameMs <= kTargetMs));
-  bench::PrintFigure("mpg123 decoding both music files, median (ms)", bench::Fixed(mpg123Ms, 1),
-                     "-", bench::Verdict::kPrintedOnly);
-  bench::PrintFigure("start-up / mpg123", bench::Fixed(gameMs / mpg123Ms, 2),
-                     "<= " + bench::Fixed(kTargetRatio, 1),
-                     bench::Judge(gameMs / mpg123Ms <= kTargetRatio));
+  const double gameMs = bench::Median(game);
+  const std::vector<double> ratios = bench::Ratios(game, mpg123);
+  const std::string figure =
+      "Headless start-up to the first title frame: " + bench::MedianAndRange(game, 0) + " ms";
+  bench::PrintRow(figure, "-", "-", "<= " + bench::Fixed(kTargetMs, 0) + " ms",
+                  bench::Judge(gameMs <= kTargetMs));
+  bench::PrintRow(figure,
+                  "mpg123 decoding the two music files to /dev/null: " +
+                      bench::MedianAndRange(mpg123, 0) + " ms",
+                  bench::MedianAndRange(ratios, 2), "<= " + bench::Fixed(kTargetRatio, 1),
+                  bench::Judge(bench::Median(ratios) <= kTargetRatio));
   return 0;
 }

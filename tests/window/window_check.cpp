@@ -1,7 +1,7 @@
 // Opens the desktop host in a window through the kit, as the game does, and checks
 // what a test machine can see of it: 30 presents take no less than 30 refreshes
 // (the pacer never returns early, however busy the machine, while presents that do
-// not wait take next to nothing; bench/pacing_bench.cpp reports how long they take),
+// not wait take next to nothing; bench/desktop_bench.cpp reports how long they take),
 // a sound reaches the audio device, and keys held down on the X server reach
 // the kit under their scan codes. SDL's virtual joysticks stand in for pads: a known
 // controller and a plain joystick, plugged in and out.
