@@ -170,26 +170,26 @@ int MeasureScreen(const std::string& bareProgram) {
 }
 
 int MeasureSound() {
-  if (!DisplayReached()) {
-    bench::PrintRow("Desktop host, play call to its first samples leaving the device",
-                    "one callback period + 1 ms", "-", "-", bench::Verdict::kSkipped);
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string figure = std::string("Desktop host, SDL's ") + (driver ? driver : "default") +
+                             " audio driver, play call to its first samples leaving the callback";
+  const auto skip = [&](const char* why) {
+    bench::PrintRow(figure + ": " + why, "one callback period + 1 ms", "-", "-",
+                    bench::Verdict::kSkipped);
     return 0;
-  }
+  };
+  if (!DisplayReached()) return skip("no display");
   bench::ProgramRun run;
   if (!bench::RunProgram({kSelf, "plays", std::to_string(kPlays)}, run)) return 1;
-  if (run.values.contains("no_audio_device")) {
-    bench::PrintRow("Desktop host, play call to its first samples leaving the device",
-                    "one callback period + 1 ms", "-", "-", bench::Verdict::kSkipped);
-    return 0;
-  }
+  if (run.values.contains("no_audio_device")) return skip("no audio device");
   const double worst = run.values.at("play_latency_worst_ms");
   const double allowed = run.values.at("callback_period_ms") + kLatencySlackMs;
-  bench::PrintRow("Desktop host, play call to its first samples leaving the device, worst of " +
-                      std::to_string(kPlays) + " (ms): " + bench::Fixed(worst, 2),
-                  "one callback period (" + bench::Fixed(run.values.at("buffer_frames"), 0) +
-                      " frames) + 1 ms: " + bench::Fixed(allowed, 2),
-                  bench::Fixed(worst / allowed, 2), "<= " + bench::Fixed(kTargetLatency, 2),
-                  bench::Judge(worst <= allowed * kTargetLatency));
+  bench::PrintRow(
+      figure + ", worst of " + std::to_string(kPlays) + " (ms): " + bench::Fixed(worst, 2),
+      "one callback period (" + bench::Fixed(run.values.at("buffer_frames"), 0) +
+          " frames) + 1 ms: " + bench::Fixed(allowed, 2),
+      bench::Fixed(worst / allowed, 2), "<= " + bench::Fixed(kTargetLatency, 2),
+      bench::Judge(worst <= allowed * kTargetLatency));
   return 0;
 }
 

@@ -1,27 +1,21 @@
 // The game's runs on the real desktop host. The host is kit::SdlHost itself, watched
 // from a subclass where it meets the kit (its presents, its event pumps, its window's
-// closing) and at its own present to the screen, which the benchmark's link routes
-// through __wrap_SDL_RenderPresent below; so the host runs its own code unchanged.
+// closing), at its own present to the screen and at its audio device's callback, which
+// the benchmark's link routes through __wrap_SDL_RenderPresent and
+// __wrap_SDL_OpenAudioDevice below; so the host runs its own code unchanged.
 #include "desktop_runs.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "../game/main.h"
@@ -42,13 +36,95 @@ namespace {
 // host work, before the pacing wait. Only the main thread presents.
 int64_t screenPresentedNs = 0;
 
+// What the host's audio callback hands to the device, once asked to listen: every
+// byte, and when each callback returned with it.
+class CallbackTap {
+ public:
+  void Listen() { listening_ = true; }
+  bool Opened() const { return opened_; }
+
+  // In the audio callback, as it returns.
+  void Heard(const Uint8* stream, int length) {
+    opened_ = true;
+    if (!listening_) return;
+    const int64_t now = bench::NowNs();
+    std::lock_guard lock(mutex_);
+    bytes_.insert(bytes_.end(), stream, stream + length);
+    callbacks_.push_back({bytes_.size(), now});
+    heard_.notify_all();
+  }
+
+  std::size_t BytesHeard() {
+    std::lock_guard lock(mutex_);
+    return bytes_.size();
+  }
+
+  // Where `mark` begins in what is heard from byte `from` on, at a whole frame;
+  // -1 when it has not come by `deadline`.
+  long WaitFor(const std::vector<uint8_t>& mark, std::size_t from, std::size_t frameBytes,
+               int64_t deadline) {
+    std::unique_lock lock(mutex_);
+    for (std::size_t at = from;;) {
+      for (; at + mark.size() <= bytes_.size(); at += frameBytes) {
+        if (std::memcmp(bytes_.data() + at, mark.data(), mark.size()) == 0) {
+          return static_cast<long>(at);
+        }
+      }
+      if (bench::NowNs() >= deadline) return -1;
+      heard_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+  }
+
+  // When the callback that handed over byte `at` returned.
+  int64_t HeardAt(std::size_t at) {
+    std::lock_guard lock(mutex_);
+    const auto callback = std::ranges::upper_bound(callbacks_, at, {}, &Callback::end);
+    return callback == callbacks_.end() ? -1 : callback->ns;
+  }
+
+ private:
+  struct Callback {
+    std::size_t end;  // bytes heard once it returned
+    int64_t ns;
+  };
+
+  std::atomic<bool> listening_ = false;
+  std::atomic<bool> opened_ = false;
+  std::mutex mutex_;
+  std::condition_variable heard_;
+  std::vector<uint8_t> bytes_;
+  std::vector<Callback> callbacks_;
+};
+
+CallbackTap tap;
+SDL_AudioCallback hostCallback = nullptr;
+
+void TappedCallback(void* userdata, Uint8* stream, int length) {
+  hostCallback(userdata, stream, length);
+  tap.Heard(stream, length);
+}
+
 }  // namespace
 
 extern "C" void __real_SDL_RenderPresent(SDL_Renderer* renderer);
+extern "C" SDL_AudioDeviceID __real_SDL_OpenAudioDevice(const char* device, int iscapture,
+                                                        const SDL_AudioSpec* desired,
+                                                        SDL_AudioSpec* obtained,
+                                                        int allowed_changes);
 
 extern "C" void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
   __real_SDL_RenderPresent(renderer);
   screenPresentedNs = bench::NowNs();
+}
+
+extern "C" SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture,
+                                                        const SDL_AudioSpec* desired,
+                                                        SDL_AudioSpec* obtained,
+                                                        int allowed_changes) {
+  SDL_AudioSpec tapped = *desired;
+  hostCallback = desired->callback;
+  tapped.callback = TappedCallback;
+  return __real_SDL_OpenAudioDevice(device, iscapture, &tapped, obtained, allowed_changes);
 }
 
 namespace bench {
@@ -217,84 +293,6 @@ constexpr int kMarkFrames = 64;
 constexpr int64_t kHeardWithinNs = kNsPerSecond;
 constexpr uint32_t kPhaseSeed = 15;
 
-// What SDL's disk audio driver writes, read from a pipe as it comes: every byte and
-// when each read returned, which is after the callback that mixed it has returned.
-class DeviceListener {
- public:
-  explicit DeviceListener(std::string pipe) : pipe_(std::move(pipe)) {
-    thread_ = std::thread([this] { Listen(); });
-  }
-  ~DeviceListener() {
-    // A device that never opened the pipe leaves the reader waiting for a writer.
-    if (!opened_) close(open(pipe_.c_str(), O_WRONLY));
-    thread_.join();
-  }
-
-  std::size_t BytesHeard() {
-    std::lock_guard lock(mutex_);
-    return bytes_.size();
-  }
-
-  // Where `mark` begins in what is heard from byte `from` on, at a whole frame;
-  // -1 when it has not come by `deadline`.
-  long WaitFor(const std::vector<uint8_t>& mark, std::size_t from, std::size_t frameBytes,
-               int64_t deadline) {
-    std::unique_lock lock(mutex_);
-    std::size_t at = from;
-    while (true) {
-      for (; at + mark.size() <= bytes_.size(); at += frameBytes) {
-        if (std::memcmp(bytes_.data() + at, mark.data(), mark.size()) == 0) {
-          return static_cast<long>(at);
-        }
-      }
-      if (ended_ || NowNs() >= deadline) return -1;
-      heard_.wait_for(lock, std::chrono::milliseconds(1));
-    }
-  }
-
-  // When the read that brought byte `at` returned.
-  int64_t HeardAt(std::size_t at) {
-    std::lock_guard lock(mutex_);
-    const auto read = std::ranges::upper_bound(reads_, at, {}, &Read::end);
-    return read == reads_.end() ? -1 : read->ns;
-  }
-
- private:
-  struct Read {
-    std::size_t end;  // bytes heard once it returned
-    int64_t ns;
-  };
-
-  void Listen() {
-    const int fd = open(pipe_.c_str(), O_RDONLY);  // waits for the device to open it
-    opened_ = true;
-    std::vector<uint8_t> chunk(1 << 16);
-    while (fd >= 0) {
-      const ssize_t got = read(fd, chunk.data(), chunk.size());
-      const int64_t now = NowNs();
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      std::lock_guard lock(mutex_);
-      bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + got);
-      reads_.push_back({bytes_.size(), now});
-      heard_.notify_all();
-    }
-    if (fd >= 0) close(fd);
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    heard_.notify_all();
-  }
-
-  const std::string pipe_;
-  std::atomic<bool> opened_ = false;
-  std::mutex mutex_;
-  std::condition_variable heard_;
-  std::vector<uint8_t> bytes_;
-  std::vector<Read> reads_;
-  bool ended_ = false;
-  std::thread thread_;
-};
-
 // The sound's opening frames as the mix gives them when it plays alone, and the frame
 // they start at; false when they could be mistaken for a later part of the sound.
 bool OpeningMark(const kit::DecodedSound& sound, std::vector<uint8_t>& mark, long& lead) {
@@ -316,73 +314,72 @@ bool OpeningMark(const kit::DecodedSound& sound, std::vector<uint8_t>& mark, lon
 
 }  // namespace
 
-int RunPlays(int plays) {
-  char folder[] = "/tmp/tilewing-plays-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  const std::string pipe = std::string(folder) + "/device";
-  if (mkfifo(pipe.c_str(), 0600) != 0) return 1;
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", pipe.c_str(), 1);
+namespace {
 
-  int result = 1;
-  {
-    DeviceListener listener(pipe);
-    InstallWatchedHost();
-    if (!MediaPresent() || StartKit() != 0) {
-      std::fprintf(stderr, "the desktop host does not start\n");
-    } else if (std::strcmp(SDL_GetCurrentAudioDriver(), "disk") != 0) {
-      std::fprintf(stderr, "no audio device to listen to: SDL's disk driver did not open\n");
-      Report("no_audio_device", 1);
-      result = 0;
-    } else {
-      const kit::AudioFormat format = kit::CurrentHost().Audio();
-      const std::size_t frameBytes = sizeof(int16_t) * format.channels;
-      kit::DecodedSound sound;
-      std::vector<uint8_t> mark;
-      long lead = 0;
-      const SoundHandle handle = OpenSoundFile(kPlayedSound, 1);
-      if (handle == -1 || !DecodeAsTheKitHolds(kPlayedSound, format, sound) ||
-          !OpeningMark(sound, mark, lead)) {
-        std::fprintf(stderr, "%s cannot mark its plays in the mix\n", kPlayedSound);
-      } else {
-        const int64_t period = NsOf(static_cast<double>(format.bufferFrames) / format.rate);
-        std::mt19937 random(kPhaseSeed);
-        std::uniform_int_distribution<int64_t> phase(0, period - 1);
-        double worstMs = 0;
-        result = 0;
-        for (int i = 0; i < plays && result == 0; ++i) {
-          // Each play right after a buffer was heard and a random part of a period on,
-          // so that the calls fall all over the device's cycle.
-          SleepUntilNs(NowNs() + phase(random));
-          const std::size_t heard = listener.BytesHeard();
-          const std::size_t from = heard - heard % frameBytes;
-          const int64_t called = NowNs();
-          PlaySoundHandle(handle, kPlayOnce, kRestart);
-          const long found = listener.WaitFor(mark, from, frameBytes, called + kHeardWithinNs);
-          if (found < 0) {
-            std::fprintf(stderr, "play %d was not heard within a second\n", i + 1);
-            result = 1;
-            break;
-          }
-          // The frame the sound starts at, in the first buffer mixed after the call.
-          const std::size_t leadBytes = static_cast<std::size_t>(lead) * frameBytes;
-          const std::size_t start =
-              std::max(from, static_cast<std::size_t>(found) -
-                                 std::min(leadBytes, static_cast<std::size_t>(found)));
-          worstMs = std::max(worstMs, static_cast<double>(listener.HeardAt(start) - called) / 1e6);
-        }
-        if (result == 0) {
-          Report("play_latency_worst_ms", worstMs);
-          Report("callback_period_ms", static_cast<double>(period) / 1e6);
-          Report("buffer_frames", format.bufferFrames);
-          Report("audio_rate", format.rate);
-        }
-      }
-    }
-    EndKit();
+// The worst time from a play's call to its first samples leaving the callback, once
+// the tap listens; false, with the reason on stderr, when a play is not heard.
+bool TimePlays(int plays, const kit::AudioFormat& format) {
+  const std::size_t frameBytes = sizeof(int16_t) * format.channels;
+  kit::DecodedSound sound;
+  std::vector<uint8_t> mark;
+  long lead = 0;
+  const SoundHandle handle = OpenSoundFile(kPlayedSound, 1);
+  if (handle == -1 || !DecodeAsTheKitHolds(kPlayedSound, format, sound) ||
+      !OpeningMark(sound, mark, lead)) {
+    std::fprintf(stderr, "%s cannot mark its plays in the mix\n", kPlayedSound);
+    return false;
   }
-  unlink(pipe.c_str());
-  rmdir(folder);
+  const int64_t period = NsOf(static_cast<double>(format.bufferFrames) / format.rate);
+  std::mt19937 random(kPhaseSeed);
+  std::uniform_int_distribution<int64_t> phase(0, period - 1);
+  double worstMs = 0;
+  for (int i = 0; i < plays; ++i) {
+    // Each play a random part of a period after the last was heard, so that the
+    // calls fall all over the device's cycle.
+    SleepUntilNs(NowNs() + phase(random));
+    const std::size_t heard = tap.BytesHeard();
+    const std::size_t from = heard - heard % frameBytes;
+    const int64_t called = NowNs();
+    PlaySoundHandle(handle, kPlayOnce, kRestart);
+    const long found = tap.WaitFor(mark, from, frameBytes, called + kHeardWithinNs);
+    if (found < 0) {
+      std::fprintf(stderr, "play %d was not heard within a second\n", i + 1);
+      return false;
+    }
+    // The frame the sound starts at, in the first buffer mixed after the call.
+    const auto foundAt = static_cast<std::size_t>(found);
+    const std::size_t start =
+        std::max(from, foundAt - std::min(static_cast<std::size_t>(lead) * frameBytes, foundAt));
+    worstMs = std::max(worstMs, static_cast<double>(tap.HeardAt(start) - called) / 1e6);
+  }
+  Report("play_latency_worst_ms", worstMs);
+  Report("callback_period_ms", static_cast<double>(period) / 1e6);
+  Report("buffer_frames", format.bufferFrames);
+  return true;
+}
+
+}  // namespace
+
+int RunPlays(int plays) {
+  InstallWatchedHost();
+  if (!MediaPresent() || StartKit() != 0) {
+    std::fprintf(stderr, "the desktop host does not start\n");
+    return 1;
+  }
+  // The device calls back once a period; a second without a call is no device.
+  SleepUntilNs(NowNs() + kHeardWithinNs);
+  int result = 0;
+  // SDL's dummy driver, the host's fallback, calls back on a timer with no device behind.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (!tap.Opened() || !driver || std::strcmp(driver, "dummy") == 0) {
+    std::fprintf(stderr, "no audio device: %s\n",
+                 driver ? "SDL's dummy driver stands in" : "the host's callback is never called");
+    Report("no_audio_device", 1);
+  } else {
+    tap.Listen();
+    result = TimePlays(plays, kit::CurrentHost().Audio()) ? 0 : 1;
+  }
+  EndKit();
   return result;
 }
 

@@ -18,8 +18,8 @@ int RunPlayedGame(double titleSeconds, double stageSeconds);
 int RunHeavyFrame(double seconds);
 
 // `plays` plays of a sound, each at its own point of the audio device's cycle, and the
-// time from each call to its first samples leaving the device callback, heard
-// through SDL's disk audio driver.
+// time from each call to its first samples leaving the device callback, whichever
+// audio driver SDL opens; or, when no device calls back, a word that there is none.
 int RunPlays(int plays);
 
 }  // namespace bench
