@@ -178,18 +178,14 @@ int main() {
   const double keyMedian = bench::Median(keyMs);
   const double rleMedian = bench::Median(rleMs);
   const std::string list = "the heavy pass's " + std::to_string(operations.size()) + " draws";
-  bench::PrintFigure(list + " through the kit, median (ms)", bench::Fixed(kitMedian, 3), "-",
-                     bench::Verdict::kPrintedOnly);
-  bench::PrintFigure(list + " as SDL blits, colour key, median (ms)", bench::Fixed(keyMedian, 3),
-                     "-", bench::Verdict::kPrintedOnly);
-  bench::PrintFigure(list + " as SDL blits, colour key and RLE, median (ms)",
-                     bench::Fixed(rleMedian, 3), "-", bench::Verdict::kPrintedOnly);
-  bench::PrintFigure("kit / SDL colour key", bench::Fixed(kitMedian / keyMedian, 2),
-                     "<= " + bench::Fixed(kTargetKeyRatio, 2),
-                     bench::Judge(kitMedian / keyMedian <= kTargetKeyRatio));
-  bench::PrintFigure("kit / SDL colour key and RLE", bench::Fixed(kitMedian / rleMedian, 2),
-                     "<= " + bench::Fixed(kTargetRleRatio, 2),
-                     bench::Judge(kitMedian / rleMedian <= kTargetRleRatio));
+  const std::string kit = list + " through the kit, median (ms): " + bench::Fixed(kitMedian, 3);
+  bench::PrintRow(kit, "as SDL blits, colour key, median (ms): " + bench::Fixed(keyMedian, 3),
+                  bench::Fixed(kitMedian / keyMedian, 2), "<= " + bench::Fixed(kTargetKeyRatio, 2),
+                  bench::Judge(kitMedian / keyMedian <= kTargetKeyRatio));
+  bench::PrintRow(kit,
+                  "as SDL blits, colour key and RLE, median (ms): " + bench::Fixed(rleMedian, 3),
+                  bench::Fixed(kitMedian / rleMedian, 2), "<= " + bench::Fixed(kTargetRleRatio, 2),
+                  bench::Judge(kitMedian / rleMedian <= kTargetRleRatio));
   EndKit();
   return 0;
 }

@@ -92,11 +92,11 @@ int main() {
   bench::PrintFigure("heavy pass after a refresh-long sleep, median (ms)", bench::Fixed(pass, 3),
                      "<= " + bench::Fixed(kTargetMedianMs, 1),
                      bench::Judge(pass <= kTargetMedianMs));
-  bench::PrintFigure("memcpy floor, the " + std::to_string(pixels) + " px it draws, median (ms)",
-                     bench::Fixed(floor, 3), "-", bench::Verdict::kPrintedOnly);
-  bench::PrintFigure("heavy pass / memcpy floor", bench::Fixed(pass / floor, 2),
-                     "<= " + bench::Fixed(kTargetFloorRatio, 1),
-                     bench::Judge(pass / floor <= kTargetFloorRatio));
+  bench::PrintRow("heavy pass after a refresh-long sleep, median (ms): " + bench::Fixed(pass, 3),
+                  "memcpy floor, the " + std::to_string(pixels) +
+                      " px it draws, median (ms): " + bench::Fixed(floor, 3),
+                  bench::Fixed(pass / floor, 2), "<= " + bench::Fixed(kTargetFloorRatio, 1),
+                  bench::Judge(pass / floor <= kTargetFloorRatio));
   EndKit();
   return 0;
 }
