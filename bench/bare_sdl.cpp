@@ -26,7 +26,14 @@
 #include <cstring>
 #include <vector>
 
+#include "../platform/sanitizer_pinning.h"
 #include "run_measures.h"
+
+// Linked in the sanitizer build alone, as for the game: there the leak check must not
+// count as leaked what the GL driver held once closing the display unloads it.
+namespace kit {
+[[gnu::weak]] void KeepLibrariesLoaded();
+}  // namespace kit
 
 namespace {
 
@@ -126,6 +133,16 @@ bool Open(Screen& screen, SDL_AudioDeviceID& audio) {
   return true;
 }
 
+void Close(Screen& screen, SDL_AudioDeviceID audio) {
+  if (kit::KeepLibrariesLoaded) kit::KeepLibrariesLoaded();
+  if (audio != 0) SDL_CloseAudioDevice(audio);
+  if (screen.scaled) SDL_DestroyTexture(screen.scaled);
+  if (screen.texture) SDL_DestroyTexture(screen.texture);
+  if (screen.renderer) SDL_DestroyRenderer(screen.renderer);
+  if (screen.window) SDL_DestroyWindow(screen.window);
+  SDL_Quit();
+}
+
 // Upload, scale and present: what the frame's work counts.
 void Show(Screen& screen, const std::vector<uint32_t>& frame) {
   SDL_UpdateTexture(screen.texture, nullptr, frame.data(), kWidth * sizeof(uint32_t));
@@ -193,7 +210,10 @@ int main(int argc, char** argv) {
 
   Screen screen;
   SDL_AudioDeviceID audio = 0;
-  if (!Open(screen, audio)) return 1;
+  if (!Open(screen, audio)) {
+    Close(screen, audio);
+    return 1;
+  }
   SDL_DisplayMode mode;
   const int rate =
       SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(screen.window), &mode) == 0 &&
@@ -259,7 +279,6 @@ int main(int argc, char** argv) {
   }
   bench::Report("peak_resident_mb", bench::PeakResidentMb());
 
-  SDL_CloseAudioDevice(audio);
-  SDL_Quit();
+  Close(screen, audio);
   return 0;
 }
