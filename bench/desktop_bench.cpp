@@ -30,7 +30,6 @@ constexpr double kTitleSeconds = 3.0;
 constexpr double kStageSeconds = 2.0;  // the stage music decoded and playing
 constexpr double kPlaySeconds = 10.0;
 constexpr int kPlays = 200;
-constexpr int kTimedPresents = 30;  // the speed table's, before the first title frame
 
 constexpr double kTargetStartUp = 1.0;
 constexpr double kTargetHostWork = 1.15;
@@ -127,15 +126,21 @@ int MeasureScreen(const std::string& bareProgram) {
   const auto played = [&](const char* key) { return Each(rounds, value(key, &Round::played)); };
   const auto heavy = [&](const char* key) { return Each(rounds, value(key, &Round::heavy)); };
 
+  // The presents the game timed for its speed table, before its first title frame,
+  // need a refresh period each at least.
+  const std::vector<double> timed = played("timed_presents");
   PrintRatio(screen + ", start-up to the first title frame (ms)",
              Each(rounds, [](const Round& r) { return MsSinceStart(r.played); }),
-             "bare program's first present + 30 refresh periods",
+             "bare program's first present + " + bench::Fixed(bench::Median(timed), 0) +
+                 " refresh periods",
              Each(rounds,
                   [](const Round& r) {
-                    return MsSinceStart(r.bare) + kTimedPresents * r.bare.values.at("refresh_ms");
+                    return MsSinceStart(r.bare) +
+                           r.played.values.at("timed_presents") * r.bare.values.at("refresh_ms");
                   }),
              0, kTargetStartUp);
-  bench::PrintRow(screen + ", the 30 presents timed for the speed table, on the kit's clock: " +
+  bench::PrintRow(screen + ", the " + bench::Fixed(bench::Median(timed), 0) +
+                      " presents timed for the speed table, on the kit's clock: " +
                       bench::MedianAndRange(played("timed_presents_ms"), 0) + " ms",
                   "-", "-", "-", bench::Verdict::kPrintedOnly);
   PrintRatio(screen + ", host work a frame: upload, scale, present (ms)", heavy("work_ms"),
