@@ -41,8 +41,8 @@ constexpr int kAudioChannels = 2;
 constexpr int kAudioFrames = 1024;
 
 // While the game waits for input with nothing happening, SDL is pumped at least this
-// often all the same.
-constexpr uint32_t kLongestQuietMs = 200;
+// often all the same: a pad plugged in at the title is found within a second.
+constexpr uint32_t kLongestQuietMs = 1000;
 
 // Joypad sticks within this distance of the centre count as centred.
 constexpr int kStickDeadZone = 8000;
@@ -469,9 +469,12 @@ void SdlHost::WatchVsync() {
   lastReturn_ = now;
 }
 
+// The renderer turns vsync off where it can, keeping its textures and its set-up; only
+// one that cannot is made anew, without vsync.
 bool SdlHost::SwitchToPacer(std::string& error) {
-  DestroyRenderer();
   vsync_ = false;
+  if (SDL_RenderSetVSync(renderer_, 0) == 0) return true;
+  DestroyRenderer();
   if (!CreateRenderer(false, error)) return false;
   WarmUp();
   return true;
