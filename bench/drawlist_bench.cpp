@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "figures.h"
-#include "headless_host.h"
 #include "heavy_frame.h"
 #include "kit.h"
 #include "kit_internal.h"
-#include "stage.h"
 #include "timing.h"
 
 namespace {
@@ -141,12 +139,7 @@ class SdlReplay {
 }  // namespace
 
 int main() {
-  if (!bench::MediaPresent()) return 1;
-  kit::HeadlessHost::Options options;
-  options.captureAudio = false;
-  static kit::HeadlessHost host(options);
-  kit::InstallHost(&host);
-  if (!bench::LoadStage() || !bench::SetUpHeavyFrame()) return 1;
+  if (!bench::StartHeadlessHeavyFrame()) return 1;
   const Operations operations = bench::RecordHeavyPass();
 
   SdlReplay keyed(operations, false);

@@ -18,11 +18,9 @@
 #include <vector>
 
 #include "figures.h"
-#include "headless_host.h"
 #include "heavy_frame.h"
 #include "kit.h"
 #include "kit_internal.h"
-#include "stage.h"
 #include "timing.h"
 
 namespace {
@@ -63,12 +61,7 @@ void CopyFloor(const std::vector<uint32_t>& source, long pixels) {
 }  // namespace
 
 int main() {
-  if (!bench::MediaPresent()) return 1;
-  kit::HeadlessHost::Options options;
-  options.captureAudio = false;
-  static kit::HeadlessHost host(options);
-  kit::InstallHost(&host);
-  if (!bench::LoadStage() || !bench::SetUpHeavyFrame()) return 1;
+  if (!bench::StartHeadlessHeavyFrame()) return 1;
 
   const long pixels = bench::CoveredPixels(bench::RecordHeavyPass());
   std::vector<uint32_t> source(static_cast<std::size_t>(kit::kScreenWidth) * kit::kScreenHeight);

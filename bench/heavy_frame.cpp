@@ -14,7 +14,10 @@
 #include "../game/player.h"
 #include "../game/scenes.h"
 #include "../game/scroll.h"
+#include "figures.h"
+#include "headless_host.h"
 #include "kit.h"
+#include "stage.h"
 
 namespace bench {
 namespace {
@@ -177,6 +180,15 @@ long CoveredPixels(const std::vector<kit::DrawnOperation>& operations) {
     pixels += static_cast<long>(o.right - o.left) * (o.bottom - o.top);
   }
   return pixels;
+}
+
+bool StartHeadlessHeavyFrame() {
+  if (!MediaPresent()) return false;
+  kit::HeadlessHost::Options options;
+  options.captureAudio = false;
+  static kit::HeadlessHost host(options);
+  kit::InstallHost(&host);
+  return LoadStage() && SetUpHeavyFrame();
 }
 
 }  // namespace bench

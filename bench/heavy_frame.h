@@ -15,6 +15,11 @@ namespace bench {
 // from it does not stay in the play scene.
 bool SetUpHeavyFrame();
 
+// The headless host (without capturing its audio) installed, the stage loaded and put
+// into the heavy frame: the start of every benchmark that times the pass without a
+// window. False, with the reason on stderr, when any of it fails.
+bool StartHeadlessHeavyFrame();
+
 // Puts the game back into the heavy frame's state, which a pass changes.
 void RestoreHeavyFrame();
 
